@@ -27,8 +27,6 @@ struct FCallBench
 	UState* A = nullptr;
 	UState* S2 = nullptr;
 
-	static INT Counter;
-
 	UFunction* MakeLoop(const TCHAR* Name, const TCHAR* Callee, INT Parms, INT NativeNumber = 0)
 	{
 		UFunction* F = B.AddFunction(Name);

@@ -19,6 +19,7 @@ set(ZR_SUITE_COSTS
   ServerStartTest=23
   ServerNetTest=22
   CraftFixtureRun=21
+  DecoFloodRun=21
   ContentBuilderTest=20
   FixtureRoomView=19
   CacheHostileTest=18

@@ -51,6 +51,7 @@
 #include "ZrIntOps.h"
 #include "ZrObject.h"
 #include "ZrObjectGC.h"
+#include "ZrObjectSerial.h"
 #include "ZrClass.h"
 #include "ZrProp.h"
 #include "ZrCoreClasses.h"

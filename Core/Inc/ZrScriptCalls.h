@@ -59,6 +59,12 @@ INT ZrGetCallDepth();
 // end-of-parameters token (and a debug token after it).
 void ZrSkipCallParms(FFrame& Stack);
 
+// Whether a delegate's call may go to Target: Target takes the parameters
+// of the delegate's signature (a delegate bound from defaults, a native or
+// a function of that name in another class may name anything). A target
+// that does not fit is not called, with one warning per function.
+UBOOL ZrDelegateTargetFits(UFunction* Target, UFunction* Signature);
+
 /*-----------------------------------------------------------------------------
     Native lookup by name.
 -----------------------------------------------------------------------------*/

@@ -196,6 +196,9 @@ enum
 	SCRIPT_MAX_FRAME = 0x10000,
 	// Nesting of sub-expressions the verifier accepts.
 	SCRIPT_MAX_NESTING = 256,
+	// The most characters a string operator or function of script makes;
+	// one that would make more is refused with a script warning.
+	SCRIPT_MAX_STRING_LEN = 1 << 24,
 };
 
 /*-----------------------------------------------------------------------------
@@ -521,9 +524,33 @@ UBOOL ZrSkipExpr(const BYTE* Start, INT Size, INT& Pos);
 
 // Checks a struct's code and that of its functions and states: every token
 // known, every operand and jump target inside the code, every property and
-// object operand of the right kind, sizes within bounds. On failure Error
-// receives the reason (with the offset) and the result is false.
+// object operand of the right kind, sizes within bounds, and the kind and
+// size of every value where it is stored, passed or read (Core/README.md
+// lists each token's rule). A function of a class must take the same
+// parameters and return the same as the function of its name that it
+// overrides. On failure Error receives the reason (with the offset) and the
+// result is false.
 UBOOL VerifyScript(UStruct* Struct, FString* Error = nullptr);
+
+// The declaration of a native that code calls by number
+// (Core/Src/Script/ZrNativeSignatures.cpp describes the text).
+struct FNativeSignatureRow
+{
+	INT Number;
+	const char* Decl;
+};
+// Core's and Engine's rows.
+const FNativeSignatureRow* ZrCoreNativeSignatures(INT& Count);
+// Declares a native number for the code check (a module's or a test's
+// natives of its own); a later row for the same number replaces an earlier
+// one. Decl must stay valid.
+void appRegisterNativeSignature(INT Number, const char* Decl);
+// The declaration of a number, or null when it has none.
+const char* appNativeSignature(INT Number);
+// Whether two functions take the same parameters (count, order, property
+// classes, sizes, out and optional flags) and return the same; Why
+// receives the first difference.
+UBOOL appSameFunctionShape(UFunction* A, UFunction* B, FString* Why = nullptr);
 
 /*-----------------------------------------------------------------------------
     Stepping.

@@ -156,6 +156,15 @@ void appSetCrashLogFd(int Fd);
 int appGetCrashLogFd();
 // Clears the registration only when it still is Fd.
 void appClearCrashLogFd(int Fd);
+// Keeps the status flags that descriptor Fd has now, to be put back on
+// every way out of the process: appRestoreDescriptorFlags, exit() and the
+// return from main (an exit handler), and the crash report before its
+// _exit. One descriptor at a time (a later call replaces the earlier);
+// false when Fd's flags cannot be read.
+UBOOL appKeepDescriptorFlags(int Fd);
+// Puts the kept flags back now and forgets them (nothing when none are
+// kept). Async-signal-safe.
+void appRestoreDescriptorFlags();
 // Takes an exit request left by a signal handler: logs it and asks the
 // main loop to end (appRequestExit(0)). The main loop calls it every frame.
 // Returns GIsRequestingExit.

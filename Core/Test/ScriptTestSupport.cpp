@@ -36,9 +36,12 @@ void RegisterTestNatives()
 	GRegisterNative(NATIVE_AddInt, &execAddInt);
 	GRegisterNative(NATIVE_LessInt, &execLessInt);
 	GRegisterNative(NATIVE_Count, &execCount);
+	appRegisterNativeSignature(NATIVE_AddInt, "int int>int");
+	appRegisterNativeSignature(NATIVE_LessInt, "int int>bool");
+	appRegisterNativeSignature(NATIVE_Count, ">");
 }
 
-FTestFunc::FTestFunc(INT NumInts, INT NumBools, INT StaticDim)
+FTestFunc::FTestFunc(INT NumInts, INT NumBools, INT StaticDim, UBOOL IntReturn)
 {
 	ZrObjTest::EnsureObjects();
 	RegisterCoreNatives();
@@ -54,6 +57,14 @@ FTestFunc::FTestFunc(INT NumInts, INT NumBools, INT StaticDim)
 	}
 	Func = ConstructObject<UFunction>(UFunction::StaticClass(), Owner);
 	UField** Tail = &Func->Children;
+	if (IntReturn)
+	{
+		UIntProperty* P = ConstructObject<UIntProperty>(UIntProperty::StaticClass(), Func, FName(TEXT("ReturnValue")));
+		P->ArrayDim = 1;
+		P->PropertyFlags = CPF_Parm | CPF_ReturnParm;
+		*Tail = P;
+		Tail = &P->Next;
+	}
 	for (INT i = 0; i < NumInts; i++)
 	{
 		UIntProperty* P = ConstructObject<UIntProperty>(UIntProperty::StaticClass(), Func);

@@ -80,7 +80,9 @@ struct FTestFunc
 	TArray<UBoolProperty*> Bools;
 	TArray<BYTE> Frame;
 
-	FTestFunc(INT NumInts, INT NumBools = 0, INT StaticDim = 1);
+	// IntReturn: the function returns an int (its return value comes first
+	// in the frame).
+	FTestFunc(INT NumInts, INT NumBools = 0, INT StaticDim = 1, UBOOL IntReturn = 0);
 	// Tests hand the function damaged code on purpose; it must not outlive
 	// the test, or the next walk over every object (collection, referencers)
 	// would stop on it. The function object itself stays: a test may have

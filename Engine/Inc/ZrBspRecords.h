@@ -230,8 +230,13 @@ struct FStaticLightMapTexture : public FTexture
 	INT Width, Height;
 	QWORD CacheId;
 	INT Revision;
+	// Set once a mip of the wrong size has been refused (one warning).
+	UBOOL bMipWarned;
 
-	FStaticLightMapTexture() : Data(), Format(0), Width(0), Height(0), CacheId(MakeCacheID(CID_Texture)), Revision(0) {}
+	FStaticLightMapTexture()
+	    : Data(), Format(0), Width(0), Height(0), CacheId(MakeCacheID(CID_Texture)), Revision(0), bMipWarned(0)
+	{
+	}
 	FStaticLightMapTexture(const FStaticLightMapTexture& Other) = default;
 	FStaticLightMapTexture& operator=(const FStaticLightMapTexture& Other) = default;
 	virtual ~FStaticLightMapTexture() = default;
@@ -247,16 +252,26 @@ struct FStaticLightMapTexture : public FTexture
 	INT GetUClamp() override { return 0; }
 	INT GetVClamp() override { return 0; }
 	UObject* GetUTexture() override { return nullptr; }
-	// Mip 0 or 1's texels, loaded on demand (null for any other mip).
+	// Mip 0 or 1's texels, loaded on demand; null for any other mip and for
+	// a mip that does not hold exactly its size's bytes (one warning).
 	void* GetRawTextureData(INT MipIndex) override;
-	// Copies a mip's texels row by row when DestFormat is its format.
+	// Copies a mip's texels row by row when DestFormat is its format and
+	// the mip holds its size's bytes.
 	void GetTextureData(INT MipIndex, void* Dest, INT DestStride, INT DestFormat, UBOOL Flag) override;
 	void UnloadRawTextureData(INT MipIndex) override;
+	// Whether mip 0 or 1 (loaded here) holds exactly the bytes its format
+	// and size give.
+	UBOOL MipHoldsItsSize(INT MipIndex);
+
+private:
+	// MipHoldsItsSize, with the one warning when it does not.
+	UBOOL CheckMip(INT MipIndex);
 };
 
 // Whether a page's precomputed texels may stand in for it: a 512 x 512
-// page of RGBA8 or a block format, mip 0 (loaded here) exactly that
-// format's byte count. Every generated page stores an empty one.
+// page of RGBA8 or a block format, each of its two mips (loaded here)
+// exactly that format's byte count at its size. Every generated page
+// stores an empty one.
 UBOOL appIsUsableStaticLightMap(FStaticLightMapTexture& Static);
 
 /*-----------------------------------------------------------------------------

@@ -245,6 +245,14 @@ public:
 	static INT CellOf(DOUBLE Coordinate);
 	// Actors over more than HASH_MAX_ACTOR_CELLS cells.
 	const TArray<AActor*>& GetLargeActors() const { return Large; }
+	// The key of a cell, x + 1024 y + 1048576 z in 32 bits: computed
+	// unsigned, so the cells from z = 2048 up (about 262,000 units and
+	// above) wrap instead of overflowing. Only compared for equality; cells
+	// that share a key are one candidate too many for the exact tests.
+	static constexpr INT KeyOf(INT X, INT Y, INT Z)
+	{
+		return static_cast<INT>(DWORD(X) + 1024u * DWORD(Y) + 1048576u * DWORD(Z));
+	}
 
 	static INT HashX[HASH_CELLS], HashY[HASH_CELLS], HashZ[HASH_CELLS];
 	static UBOOL Inited;
@@ -258,7 +266,6 @@ private:
 	TArray<AActor*> Large;
 
 	FCollisionLink* NewLink();
-	static INT KeyOf(INT X, INT Y, INT Z) { return X + 1024 * Y + 1048576 * Z; }
 	FCollisionLink*& Bucket(INT X, INT Y, INT Z) { return Buckets[HashX[X] ^ HashY[Y] ^ HashZ[Z]]; }
 	// Calls Visit for every unexamined actor that one of the cells of the
 	// range holds, the large actors first.

@@ -223,6 +223,12 @@ public:
 	void MatchViewportsToActors(UClient* InClient, ULevel* Level, const FURL& URL, const FString& MenuClass);
 	// Takes every viewport's player actor (and its pawn) out of its level.
 	void DissociateViewports();
+	// LoadMap's clean-up once the new level is set up: flushes, unbinds the
+	// audio device, collects what only the old level held (actors of the
+	// new level's package outside its list included), then binds the audio
+	// device again to the viewport it served when that is still the
+	// client's.
+	void CollectOldLevel();
 	// Fills the listening driver's master package map: the map's package,
 	// ServerPackages in order, the game's package, then computes it.
 	void BuildServerMasterMap(UNetDriver* NetDriver, ULevel* InLevel);
@@ -362,6 +368,14 @@ UBOOL appVerifyClassLayouts();
 // with its name and the seconds it took (nested phases inside their
 // parent's time); the map-load benchmark's per-phase figures.
 extern void (*GLoadMapPhaseHook)(const TCHAR* Phase, DOUBLE Seconds);
+// Clears every material reference to a cube map (modifiers, combiners,
+// whose second material moves up when the first was one, and shaders'
+// seven layers): for a render device that cannot use them.
+void appRemoveCubemapReferences();
+// The detail mode a newly loaded level starts with for Client (none on a
+// dedicated server): 2, unless the first viewport's render device turns
+// super-high-detail actors off (then 1 with high-detail actors, else 0).
+BYTE appLoadMapDetailMode(const UClient* Client);
 // The BeginPlay phase on a loaded level: the start-up events in order.
 void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Options);
 // The Rearrange phase: level info and builder brush, static actors, static

@@ -362,6 +362,8 @@ class USVehicleWheel : public UObject
 public:
 	ZR_DECLARE_MEMBERS(ZR_USVEHICLEWHEEL_MEMBERS)
 	USVehicleWheel() {}
+	// A wheel that goes ends its contact group.
+	void Destroy() override;
 };
 
 // A vehicle simulated as one rigid body, the chassis, whose wheels are
@@ -644,6 +646,8 @@ struct McdLineSegIntersectResult
 typedef int (*McdLineSegIntersectFn)(FKarmaModel* Model, const float Start[3], const float End[3],
                                      McdLineSegIntersectResult* Result);
 McdLineSegIntersectFn McdGeometryGetLineSegIntersectFnPtr(FKarmaModel* Model);
-// The model's update after its owner moved (a model without a dynamic body
-// takes its owner's pose).
+// The model's update after its owner moved: a model without a dynamic body
+// takes its owner's pose; a frozen ragdoll's parts, its box and its bones'
+// poses move by the owner's change of place and turn since they were last
+// placed.
 void McdModelUpdate(FKarmaModel* Model);

@@ -39,7 +39,6 @@ public:
 
 private:
 	INT Fd = -1;
-	INT SavedFlags = 0;
 	UBOOL bReading = 0;
 	UBOOL bOverlong = 0;
 	FString Line;

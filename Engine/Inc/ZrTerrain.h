@@ -50,6 +50,14 @@ enum
 	// sector.
 	TERRAIN_MAX_TRIES_PER_QUAD = 64,
 	TERRAIN_MAX_DECORATIONS = 65536,
+	// Decoration layers a terrain places and draws; later ones are left out.
+	TERRAIN_MAX_DECO_LAYERS = 16,
+	// Tries one layer makes over the whole terrain (its quads times its
+	// tries a quad); a layer that asks for more makes fewer tries a quad.
+	TERRAIN_MAX_DECO_TRIES = 1 << 22,
+	// Decorations a terrain holds over all its layers: each sector's fixed
+	// share is this over the sector count, taken by its layers in order.
+	TERRAIN_MAX_TERRAIN_DECORATIONS = 1 << 18,
 	// Package versions of the terrain's stored form.
 	VER_TERRAIN_LEGACY_HEIGHTS = 75,
 	VER_TERRAIN_OBSOLETE_RECORDS_LAST = 81,
@@ -187,7 +195,7 @@ typedef TArray<_WORD> FTerrainWordArray;
 	M(INT, INT, bRefused, 1, DWORD(CPF_Native) | CPF_Transient, "")                                                  \
 	M(INT, INT, bAlphaMapWarned, 1, DWORD(CPF_Native) | CPF_Transient, "")                                            \
 	M(INT, INT, bLightWarned, 1, DWORD(CPF_Native) | CPF_Transient, "")                                               \
-	M(INT, INT, bDecorationsWarned, 1, DWORD(CPF_Native) | CPF_Transient, "")
+	M(INT, INT, DecorationWarnings, 1, DWORD(CPF_Native) | CPF_Transient, "")
 
 class ATerrainInfo : public AInfo
 {
@@ -262,9 +270,14 @@ public:
 	void SmoothColors();
 	// Decorations (ZrTerrainDecorations.cpp): regrows every layer's
 	// decorations over one sector, seeded by the layer's Seed plus the
-	// sector index. At most TERRAIN_MAX_TRIES_PER_QUAD tries a quad and
-	// TERRAIN_MAX_DECORATIONS a layer and sector (one warning); placement
-	// data that disagrees with DecoLayers or Sectors is emptied and regrown.
+	// sector index. At most TERRAIN_MAX_TRIES_PER_QUAD tries a quad, fewer
+	// when the layer's tries over the terrain would pass
+	// TERRAIN_MAX_DECO_TRIES; at most TERRAIN_MAX_DECORATIONS a layer and
+	// sector, and the sector's share of TERRAIN_MAX_TERRAIN_DECORATIONS
+	// over its layers; only the first TERRAIN_MAX_DECO_LAYERS layers. Each
+	// cap warns once a layer (DecorationWarnings bit L; bit 31 the layer
+	// count). A dedicated server places nothing. Placement data that
+	// disagrees with DecoLayers or Sectors is emptied and regrown.
 	void UpdateDecorations(INT SectorIndex);
 	// Whether the editor hides the terrain (either editor-hidden flag).
 	UBOOL IsHiddenInEditor() const;

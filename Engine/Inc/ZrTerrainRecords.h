@@ -16,7 +16,7 @@ enum
 	ARCHIVE_SIZE_FTerrainVertex = 36,
 	ARCHIVE_SIZE_FTerrainNormalPair = 24,
 	ARCHIVE_SIZE_FSelectedTerrainVertex = 20,
-	ARCHIVE_SIZE_FDecoInfo = 60,
+	ARCHIVE_SIZE_FDecoInfo = 56,
 };
 
 // Vertex of a terrain sector's vertex stream.
@@ -120,10 +120,14 @@ struct FTerrainRenderCombination
 };
 ZR_DECLARE_RELOCATABLE(FTerrainRenderCombination)
 
-// One placed decoration (60 bytes stored). The three floats after Scale
-// are per-frame drawing state, stored like a vector. The sort key is 64
-// bits: the index in the low half, the last truncated distance above it,
-// so that far decorations and large sectors keep their order.
+// One placed decoration (56 bytes stored). The three floats after Scale
+// are per-frame drawing state, stored like a vector. The sort key the
+// draw uses is 64 bits: the index in the low half, the last truncated
+// distance above it, so that far decorations and large sectors keep their
+// order. The file keeps the 32-bit key of the stored form: the low 16 bits
+// of the index, and of the distance above them. A sector's decorations are
+// made again whenever it is built (after every load too), so nothing reads
+// the narrower key back for long.
 struct FDecoInfo
 {
 	FVector Location;
@@ -135,13 +139,22 @@ struct FDecoInfo
 	FColor Color = FColor(0, 0, 0, 0);
 	SQWORD SortKey = 0;
 
+	// The stored 32-bit key of a sort key, and back.
+	static DWORD StoredKeyOf(SQWORD Key) { return (QWORD(Key) & 0xFFFFu) | ((QWORD(Key) >> 32 & 0xFFFFu) << 16); }
+	static SQWORD SortKeyOf(DWORD Stored) { return SQWORD(QWORD(Stored >> 16) << 32 | (Stored & 0xFFFFu)); }
+
 	friend FArchive& operator<<(FArchive& Ar, FDecoInfo& D)
 	{
 		Ar << D.Location << D.Rotation.Pitch << D.Rotation.Yaw << D.Rotation.Roll << D.Scale;
-		return Ar << D.FrameFade << D.Distance << D.Reserved << D.Color << D.SortKey;
+		Ar << D.FrameFade << D.Distance << D.Reserved << D.Color;
+		DWORD Stored = StoredKeyOf(D.SortKey);
+		Ar << Stored;
+		if (Ar.IsLoading())
+			D.SortKey = SortKeyOf(Stored);
+		return Ar;
 	}
 };
-static_assert(12 * sizeof(FLOAT) + ARCHIVE_SIZE_FColor + sizeof(SQWORD) == ARCHIVE_SIZE_FDecoInfo);
+static_assert(12 * sizeof(FLOAT) + ARCHIVE_SIZE_FColor + sizeof(DWORD) == ARCHIVE_SIZE_FDecoInfo);
 ZR_DECLARE_ARCHIVE_MIN_SIZE(FDecoInfo, ARCHIVE_SIZE_FDecoInfo)
 
 // The decorations of one layer over one sector.

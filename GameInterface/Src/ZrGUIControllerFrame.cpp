@@ -38,10 +38,10 @@ void Pulse(FLOAT& Level, INT& Direction, FLOAT Step)
 	}
 }
 
-// Controllers already warned of a null page on their stack (compared only).
-TArray<UGUIController*>& WarnedStackSync()
+// Controllers already warned of a null page on their stack.
+FObjectWarnList& WarnedStackSync()
 {
-	static TArray<UGUIController*> Warned;
+	static FObjectWarnList Warned(TEXT("MenuStack out of sync"), 1024);
 	return Warned;
 }
 
@@ -195,11 +195,8 @@ void UGUIController::NativePostRender(UCanvas* Canvas)
 			{
 				// Script broke the stack: drawing stops for the frame, the
 				// warning is written once.
-				if (WarnedStackSync().FindItemIndex(this) == INDEX_NONE)
-				{
-					WarnedStackSync().AddItem(this);
+				if (WarnedStackSync().First(this))
 					GLog->Log(NAME_Warning, TEXT("MenuStack out of sync"));
-				}
 				break;
 			}
 			if (P != ActivePage && bDimInactivePages)

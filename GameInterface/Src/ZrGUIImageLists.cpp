@@ -11,11 +11,8 @@ namespace
 // The components already warned of a kind of bad data (one line each).
 UBOOL ImageListWarnOnce(UObject* Who, INT Kind)
 {
-	static TArray<UObject*> Warned[2];
-	if (Warned[Kind].FindItemIndex(Who) != INDEX_NONE)
-		return 0;
-	Warned[Kind].AddItem(Who);
-	return 1;
+	static FObjectWarnList Warned(TEXT("GUI image lists"), 1024);
+	return Warned.First(Who, DWORD(Kind));
 }
 
 // The whole part of a non-negative pixel value as a float, 0 for anything

@@ -28,9 +28,9 @@ UBOOL ListCellAt(FLOAT Offset, FLOAT Size, INT& Cell)
 }
 
 // The list boxes already warned of a List that is no list.
-TArray<UGUIListBoxBase*>& ListBoxWarned()
+FObjectWarnList& ListBoxWarned()
 {
-	static TArray<UGUIListBoxBase*> Warned;
+	static FObjectWarnList Warned(TEXT("GUIListBoxBase"), 1024);
 	return Warned;
 }
 } // namespace
@@ -352,12 +352,8 @@ UGUIListBase* UGUIListBoxBase::GetList()
 		return nullptr;
 	if (UGUIListBase* L = Cast<UGUIListBase>(List))
 		return L;
-	TArray<UGUIListBoxBase*>& Warned = ListBoxWarned();
-	if (Warned.FindItemIndex(this) == INDEX_NONE)
-	{
-		Warned.AddItem(this);
+	if (ListBoxWarned().First(this))
 		GLog->Logf(NAME_Warning, TEXT("%s: List %s is no list; the box is not laid out"), GetName(), List->GetName());
-	}
 	return nullptr;
 }
 

@@ -10,13 +10,11 @@ constexpr TCHAR GScrollTextEscape = 27;
 constexpr TCHAR GScrollTextOpen = 2;
 constexpr TCHAR GScrollTextClose = 3;
 
+// The scroll texts already warned of a line they do not have.
 UBOOL ScrollTextWarnOnce(UObject* Who)
 {
-	static TArray<UObject*> Warned;
-	if (Warned.FindItemIndex(Who) != INDEX_NONE)
-		return 0;
-	Warned.AddItem(Who);
-	return 1;
+	static FObjectWarnList Warned(TEXT("GUIScrollText"), 1024);
+	return Warned.First(Who);
 }
 
 // The first index at or after From past the colour codes there (a code

@@ -32,14 +32,18 @@ protected:
 		GGUISoundObserver = &RecordSound;
 		Page = NewPage(TEXT("Page"));
 		// Clicked adds 1, DblClicked 100, PrevControl 1000, NextControl
-		// 10000 (each answers true); Keyed adds 7 (and answers nothing).
+		// 10000 (each takes the Sender and answers true); Keyed adds 7
+		// (an OnKeyEvent handler, answers true); Timer adds 1 (no
+		// parameters).
+		namespace Events = UGUIComponentEvents;
 		Counting.emplace(UGUIComponent::StaticClass(),
-		                 std::initializer_list<std::pair<const TCHAR*, INT>>{{TEXT("Clicked"), 1},
-		                                                                     {TEXT("DblClicked"), 100},
-		                                                                     {TEXT("PrevControl"), 1000},
-		                                                                     {TEXT("NextControl"), 10000},
-		                                                                     {TEXT("Keyed"), 7},
-		                                                                     {TEXT("Timer"), 1}},
+		                 std::initializer_list<FCountingFunction>{
+		                     {TEXT("Clicked"), 1},
+		                     {TEXT("DblClicked"), 100},
+		                     {TEXT("PrevControl"), 1000},
+		                     {TEXT("NextControl"), 10000},
+		                     {TEXT("Keyed"), 7, &EventShape<Events::OnKeyEvent_Parms>()},
+		                     {TEXT("Timer"), 1, &GNoEventParms}},
 		                 1);
 		Box = NewChild(Page, Counting->Class, TEXT("Box"));
 		Box->bAcceptsInput = 1;

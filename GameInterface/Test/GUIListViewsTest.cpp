@@ -943,7 +943,7 @@ protected:
 		Split->ClipHeight = 480.f;
 		View.emplace(UGUIScrollText::StaticClass());
 		Bar.emplace(UGUIComponent::StaticClass(),
-		            std::initializer_list<std::pair<const TCHAR*, INT>>{{TEXT("AlignThumb"), 1}});
+		            std::initializer_list<FCountingFunction>{{TEXT("AlignThumb"), 1}});
 	}
 	// A scroll text at (0, 0) 300 wide with rows 12 high, Rows of them.
 	UGUIScrollText* Text(INT Rows)

@@ -270,6 +270,32 @@ TEST_F(GUIListsTest, AListBoxShowsItsScrollBarOnlyWhenTheItemsDoNotFit)
 	EXPECT_EQ(ListLinesWith(*Log, "is no list"), 1);
 }
 
+// The warning belongs to the box, not to its memory: a box made under a
+// warned one's name takes its place (the same memory) and is warned about
+// on its own, and each box is warned about once however often it is drawn.
+TEST_F(GUIListsTest, ABoxInAWarnedBoxsPlaceIsWarnedAboutOnItsOwn)
+{
+	UGUIListBoxBase* First = nullptr;
+	for (INT Round = 0; Round < 2; Round++)
+	{
+		if (First)
+			Page->Controls.RemoveItem(First);
+		UGUIListBoxBase* Box =
+		    Place<UGUIListBoxBase>(Page, UGUIListBox::StaticClass(), 10, 50, 200, 100, TEXT("ReusedBox"));
+		if (!First)
+			First = Box;
+		ASSERT_EQ(Box, First);
+		Box->List = Place<UGUIComponent>(Box, UGUIComponent::StaticClass(), 0, 0, 10, 10);
+		Box->ScrollBar = Place<UGUIScrollBarBase>(Box, UGUIScrollBarBase::StaticClass(), 0, 0, 20, 10);
+		for (INT i = 0; i < 3; i++)
+		{
+			Box->PreDrawCount = 0;
+			Box->PreDraw(Canvas);
+		}
+		EXPECT_EQ(ListLinesWith(*Log, "is no list"), Round + 1);
+	}
+}
+
 TEST_F(GUIListsTest, SortingByTextIgnoresCase)
 {
 	UGUIList* L = TextList({TEXT("beta"), TEXT("Alpha"), TEXT("alpha2")});

@@ -157,7 +157,8 @@ TEST_F(GUIMultiComponentTest, HitsAskTheTopmostChildFirst)
 
 TEST_F(GUIMultiComponentTest, KeysGoThroughTheFocusedChildOnly)
 {
-	FCountingClass Counting(UGUIPanel::StaticClass(), {{TEXT("Keyed"), 1}}, 1);
+	FCountingClass Counting(UGUIPanel::StaticClass(),
+	                        {{TEXT("Keyed"), 1, &EventShape<UGUIComponentEvents::OnKeyEvent_Parms>()}});
 	UGUIMultiComponent* Panel = NewChild<UGUIMultiComponent>(Page, Counting.Class);
 	Panel->OnKeyEvent = FScriptDelegate{Panel, FName(TEXT("Keyed"))};
 	UGUIComponent* Child = NewChild(Panel);

@@ -136,29 +136,89 @@ inline void AddToCount(FScriptAssembler& A, UProperty* Count, INT Delta)
 	A.Token(EX_Let).InstanceVar(Count).Native(N_Add_IntInt).InstanceVar(Count).IntConst(Delta).EndParms();
 }
 
+// The script type of an event table's parameter row (the kinds these
+// tests' events pass).
+inline FSkType ParmType(const FMemberRow& R)
+{
+	switch (R.Kind)
+	{
+	case EMemberKind::Byte:
+		return FSkType::Byte();
+	case EMemberKind::Int:
+		return FSkType::Int();
+	case EMemberKind::Bool:
+		return FSkType::Bool();
+	case EMemberKind::Float:
+		return FSkType::Float();
+	case EMemberKind::String:
+		return FSkType::String();
+	case EMemberKind::Object:
+		return FSkType::Object(FindObject<UClass>(ANY_PACKAGE, R.Ref));
+	default:
+		ADD_FAILURE() << "no script type for " << Narrow(R.Name);
+		return FSkType::Int();
+	}
+}
+
+// The shape of an event by its parameter struct: UGUIComponentEvents::
+// OnKeyEvent_Parms gives EventShape<UGUIComponentEvents::OnKeyEvent_Parms>().
+template <class TParms>
+const FMemberEvent& EventShape()
+{
+	return ZrEventShapeOf(static_cast<const TParms*>(nullptr));
+}
+
+// One counting function: its name, what it adds, and the event whose
+// parameters it takes (none: a component Sender and a true answer when the
+// class is made with bSenderBool, else nothing).
+struct FCountingFunction
+{
+	const TCHAR* Name;
+	INT Delta;
+	const FMemberEvent* Shape = nullptr;
+};
+
 // A script subclass of Super with a Count and functions that add to it:
-// each takes a component Sender and answers true when bSenderBool, else
-// takes nothing and answers nothing.
+// each takes its event's parameters and answers true when the event has an
+// answer.
 struct FCountingClass
 {
 	UClass* Class = nullptr;
 	UProperty* Count = nullptr;
 
-	FCountingClass(UClass* Super, std::initializer_list<std::pair<const TCHAR*, INT>> Funcs, UBOOL bSenderBool = 0)
+	FCountingClass(UClass* Super, std::initializer_list<FCountingFunction> Funcs, UBOOL bSenderBool = 0)
 	{
 		FScriptClassBuilder B(TEXT("GUIScriptTest"), *Unique(TEXT("Counting")), Super);
 		Count = B.AddProperty(TEXT("Count"), FSkType::Int());
-		for (const auto& [Name, Delta] : Funcs)
+		for (const FCountingFunction& Func : Funcs)
 		{
-			UFunction* F = B.AddFunction(Name);
-			if (bSenderBool)
+			UFunction* F = B.AddFunction(Func.Name);
+			UBOOL bAnswers = 0;
+			if (Func.Shape)
+			{
+				for (INT i = 0; i < Func.Shape->NumParms; i++)
+				{
+					const FMemberRow& R = Func.Shape->Parms[i];
+					if (R.Flags & CPF_ReturnParm)
+					{
+						B.AddReturn(F, ParmType(R));
+						bAnswers = 1;
+					}
+					else
+						B.AddParm(F, R.Name, ParmType(R),
+						          ((R.Flags & CPF_OutParameter) ? DWORD(SK_CPF_OutParm) : 0) |
+						              ((R.Flags & CPF_OptionalParameter) ? DWORD(SK_CPF_OptionalParm) : 0));
+				}
+			}
+			else if (bSenderBool)
 			{
 				B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
 				B.AddReturn(F, FSkType::Bool());
+				bAnswers = 1;
 			}
 			FScriptAssembler A;
-			AddToCount(A, Count, Delta);
-			if (bSenderBool)
+			AddToCount(A, Count, Func.Delta);
+			if (bAnswers)
 				A.Token(EX_Return).Token(EX_True);
 			else
 				A.Token(EX_Return).Nothing();

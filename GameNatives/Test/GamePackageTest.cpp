@@ -3,6 +3,8 @@
 // aimed attachment's aim, the pickup base's marker and the user logs on
 // real files in a temporary home.
 #include "CacheTestSupport.h"
+#include "ScriptKit.h"
+#include "ZrLinker.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -282,5 +284,57 @@ TEST_F(FileLogTest, NamesAreMadeSafeAndLogsStopAtTheirLimit)
 	struct stat St = {};
 	ASSERT_EQ(stat(UserPath("../UserLogs/Big.txt").c_str(), &St), 0);
 	EXPECT_EQ(St.st_size, 16 << 20);
+}
+// OpenLog called by script: code that a package of the download cache
+// holds, or a log of a class from there, opens nothing and warns; the same
+// call from an installed package opens the log.
+TEST_F(FileLogTest, ScriptOfADownloadedPackageOpensNoLog)
+{
+	Sys->CachePath = TEXT("../Cache");
+	ULinkerLoad* Cached = ConstructObject<ULinkerLoad>(ULinkerLoad::StaticClass(), UObject::GetTransientPackage());
+	Cached->Filename = TEXT("../Cache/0123456789ABCDEF0123456789ABCDEF.qxx");
+	FScriptClassBuilder B(TEXT("FileLogTestPkg"), TEXT("DownloadedFileLog"), AFileLog::StaticClass());
+	ASSERT_TRUE(B.Finish()) << S(B.GetError());
+	UClass* Downloaded = B.GetClass();
+	const struct
+	{
+		const char* Who;
+		UClass* Class;
+		UBOOL bCodeCached;
+		bool bOpens;
+	} Cases[] = {
+	    {"code from the cache", AFileLog::StaticClass(), 1, false},
+	    {"a class from the cache", Downloaded, 0, false},
+	    {"installed code", AFileLog::StaticClass(), 0, true},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Who);
+		Log->Clear();
+		AFileLog* L = static_cast<AFileLog*>(ConstructObject<AFileLog>(Case.Class));
+		Made.push_back(L);
+		// OpenLog("Downloaded", "txt") as the code of a function.
+		FScriptAssembler A;
+		A.StringConst(TEXT("Downloaded")).StringConst(TEXT("txt")).Nothing().EndParms();
+		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+		UFunction* Code = ConstructObject<UFunction>(UFunction::StaticClass(), Case.Class);
+		ASSERT_TRUE(A.Finish(Code)) << S(A.GetError());
+		if (Case.bCodeCached)
+			Code->SetLinker(Cached, INDEX_NONE);
+		if (Case.Class == Downloaded)
+			Downloaded->SetLinker(Cached, INDEX_NONE);
+		FFrame Stack(L, Code, 0, nullptr);
+		L->execOpenLog(Stack, nullptr);
+		Code->SetLinker(nullptr, INDEX_NONE);
+		Downloaded->SetLinker(nullptr, INDEX_NONE);
+		EXPECT_EQ(Stack.Code && *Stack.Code == EX_Return, true) << "the parameters are read either way";
+		EXPECT_EQ(L->LogWriter != nullptr, Case.bOpens);
+		EXPECT_EQ(Logged("Warning: Refused to open the user log 'Downloaded' for a downloaded package's script"),
+		          !Case.bOpens);
+		EXPECT_EQ(Logged("Log: Opening user log ../UserLogs/Downloaded.txt"), Case.bOpens);
+		EXPECT_EQ(UserLog("Downloaded.txt.tmp") != "<missing>", Case.bOpens);
+		L->FinishLog();
+		EXPECT_EQ(UserLog("Downloaded.txt") != "<missing>", Case.bOpens);
+	}
 }
 } // namespace

@@ -45,7 +45,7 @@ UClass* SettingsClass(const TCHAR* Name, UClass* Super, UBOOL bEvents)
 		B.AddProperty(TEXT("Motto"), Str, CPF_Config);
 		B.AddProperty(TEXT("Names"), Str, CPF_Config, 2);
 		B.AddProperty(TEXT("Slots"), FSkType::Int(), CPF_Config, 4);
-		B.AddProperty(TEXT("Shared"), FSkType::Int(), CPF_Config | CPF_GlobalConfig);
+		B.AddProperty(TEXT("Shared"), FSkType::Int(), DWORD(CPF_Config) | CPF_GlobalConfig);
 		B.AddProperty(TEXT("bOn"), FSkType::Bool(), CPF_Config);
 		B.AddProperty(TEXT("Hidden"), FSkType::Int(), CPF_Config);
 		B.AddProperty(TEXT("Plain"), FSkType::Int());

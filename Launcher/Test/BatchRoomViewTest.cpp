@@ -322,3 +322,33 @@ TEST_F(BatchRoomView, TheFloorFollowsTheSettingAndThePanesSortFromEitherSide)
 	if (bNoS3TC)
 		GTEST_SKIP() << "no S3TC: the device keeps compressed light maps off; the precomputed floor is not checked";
 }
+
+// The copy whose page's mip 1 holds one byte, with compressed light maps
+// on: the load drops the page's precomputed texels with one warning, and
+// the floor is drawn lit by its own page, as with the setting off.
+TEST_F(BatchRoomView, APageWithAShortSecondMipIsDrawnWithoutItsTexels)
+{
+	ASSERT_TRUE(ZrKorrin::WriteUserIni(Root, {{"OpenGLDrv.OpenGLRenderDevice", "UseCompressedLightmaps", "True"}}));
+	std::string Log;
+	std::vector<BYTE> Frame;
+	const std::string Line = BatchRoomViewLine(BATCHROOM_FRONT);
+	RunScreen({"BatchRoomShortMip#Front", "-windowed"}, Line, Log,
+	          [&](FScreen& Screen, std::chrono::steady_clock::time_point)
+	          {
+		          if (CountLines(LogNow(), Line) == 0)
+			          return;
+		          // The picture may come late on a busy machine (at most 20 s).
+		          Settle(1.0);
+		          for (int i = 0; i < 40; i++)
+		          {
+			          Frame = Screen.Read();
+			          if (Holds([&] { CheckOwnPageFloor(Frame); }))
+				          break;
+			          Settle(0.5);
+		          }
+	          });
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_NE(Log.find(Line), std::string::npos) << Log;
+	EXPECT_EQ(CountLines(Log, "light-map pages hold precomputed texels of no usable size"), 1) << Log;
+	CheckOwnPageFloor(Frame);
+}

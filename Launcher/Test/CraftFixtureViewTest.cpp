@@ -4,8 +4,8 @@
 // at the player start. The still web's two balls lie across the view at
 // eye height, 200 ahead; the client's own copy of the web points the first
 // ball's beam at the second: the beam's colour on the segment between
-// their projected centres, the clear colour beside it. Skipped when Xvfb
-// is not on PATH.
+// their projected centres, the lane behind it (none of the beam's colour)
+// beside it. Skipped when Xvfb is not on PATH.
 #include "CraftFixtureLayout.h"
 #include "KorrinProcess.h"
 #include "ViewProjection.h"
@@ -71,13 +71,12 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 	ASSERT_TRUE(ZrView::ProjectExact(Eye, WebBallA, AX, AY) && ZrView::ProjectExact(Eye, WebBallB, BX, BY));
 	ASSERT_GT(BX - AX, 80.0);
 	// On the segment: beam-coloured; 12 pixels above and below it: the
-	// clear colour the first frame shows there, never the beam's.
+	// lit lane, never the beam's colour.
 	auto Check = [&](const std::vector<BYTE>& Frame, int& OnBeam, int& Samples, int& Beside, std::string& First)
 	{
 		OnBeam = Samples = Beside = 0;
 		if (Frame.size() != size_t(640 * 480 * 3))
 			return;
-		const BYTE* Clear = ZrView::PixelAt(Frame, int(std::lround((AX + BX) / 2)), int(std::lround(AY)) - 40);
 		for (int s = 1; s < 20; s++)
 		{
 			const double T = 0.2 + 0.6 * s / 20.0;
@@ -94,7 +93,7 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 			for (const int D : {-12, 12})
 			{
 				const BYTE* P = ZrView::PixelAt(Frame, X, Y + D);
-				if (!ZrView::Near(P, WebBeam, 40.0) && ZrView::Near(P, Clear[0], Clear[1], Clear[2], 8.0))
+				if (!ZrView::Near(P, WebBeam, 40.0))
 					Beside++;
 			}
 		}
@@ -124,5 +123,5 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 	EXPECT_EQ(ClientText.find("Critical: "), std::string::npos) << ClientText;
 	ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
 	EXPECT_EQ(OnBeam, Samples) << "the beam between the balls' centres " << First;
-	EXPECT_EQ(Beside, 2 * Samples) << "the clear colour beside it";
+	EXPECT_EQ(Beside, 2 * Samples) << "the lane beside it";
 }

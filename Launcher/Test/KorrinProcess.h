@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -79,6 +80,32 @@ inline int ServerPort(int Spare = 1)
 		bool Free = Port > 0 && Port + Spare < 65536;
 		for (int i = 0; Free && i <= Spare; i++)
 			Free = UdpPortFree(Port + i);
+		if (Free)
+			return Port;
+	}
+	return 0;
+}
+
+// A UDP port the system hands out with the next one free too (the server
+// may take the one after its own), none of Taken or beside them: ports for
+// servers that run side by side, in a private namespace too.
+inline int FreePort(const std::set<int>& Taken)
+{
+	for (int Try = 0; Try < 200; Try++)
+	{
+		const int Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+		sockaddr_in A{};
+		A.sin_family = AF_INET;
+		socklen_t Len = sizeof(A);
+		int Port = 0;
+		if (Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
+		    getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
+			Port = ntohs(A.sin_port);
+		if (Fd >= 0)
+			close(Fd);
+		bool Free = Port > 0 && Port + 1 < 65536 && UdpPortFree(Port) && UdpPortFree(Port + 1);
+		for (int Near = Port - 1; Free && Near <= Port + 2; Near++)
+			Free = !Taken.count(Near);
 		if (Free)
 			return Port;
 	}

@@ -52,31 +52,6 @@ std::vector<std::string> InstalledMaps()
 	return Maps;
 }
 
-// A UDP port the system hands out with the next one free too (the server
-// may take the one after its own), none of Taken or beside them.
-int FreePort(const std::set<int>& Taken)
-{
-	for (int Try = 0; Try < 200; Try++)
-	{
-		const int Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-		sockaddr_in A{};
-		A.sin_family = AF_INET;
-		socklen_t Len = sizeof(A);
-		int Port = 0;
-		if (Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
-		    getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-			Port = ntohs(A.sin_port);
-		if (Fd >= 0)
-			close(Fd);
-		bool Free = Port > 0 && Port + 1 < 65536 && UdpPortFree(Port) && UdpPortFree(Port + 1);
-		for (int Near = Port - 1; Free && Near <= Port + 2; Near++)
-			Free = !Taken.count(Near);
-		if (Free)
-			return Port;
-	}
-	return 0;
-}
-
 bool Running(pid_t Pid)
 {
 	int Status = 0;

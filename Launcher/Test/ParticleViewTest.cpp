@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -242,4 +243,67 @@ TEST_F(ParticleView, ShowParticlesHidesEveryEmitterAndRendBoundDrawsTheirBoxes)
 		    // The emitters are still drawn.
 		    EXPECT_GT(CountNear(Frame, GParticleViewSpriteColor, 3.0), 1000);
 	    });
+}
+
+namespace ZrParticleViewTest
+{
+// The box the fountain's drops can reach: their spread over a life around
+// the actor, from the floor to the top of their flight, grown by a drop.
+FRect FountainReach()
+{
+	const double Side = PVIEW_FOUNTAIN_SPREAD * PVIEW_FOUNTAIN_LIFE + PVIEW_FOUNTAIN_HALF;
+	const double Top = PVIEW_FOUNTAIN.Z + PVIEW_FOUNTAIN_RISE * PVIEW_FOUNTAIN_RISE / (2.0 * PVIEW_FOUNTAIN_FALL) +
+	                   PVIEW_FOUNTAIN_HALF;
+	std::vector<std::array<double, 3>> Corners;
+	for (int c = 0; c < 8; c++)
+		Corners.push_back({PVIEW_FOUNTAIN.X + (c & 1 ? Side : -Side), PVIEW_FOUNTAIN.Y + (c & 2 ? Side : -Side),
+		                   c & 4 ? Top : PVIEW_FOUNTAIN.Z - PVIEW_FOUNTAIN_HALF});
+	return ZrView::ProjectPoints(Eye(), Corners);
+}
+
+// A young drop added over the room: near its own colour or brighter, which
+// nothing else in the view is.
+bool IsDrop(const BYTE* P)
+{
+	return P[0] >= GParticleViewFountainColor[0] - 25 && P[1] >= GParticleViewFountainColor[1] - 15 &&
+	       P[2] >= GParticleViewFountainColor[2] - 20;
+}
+} // namespace ZrParticleViewTest
+
+TEST_F(ParticleView, TheFountainsDropsFlyWithinTheirReachAndMove)
+{
+	// The bare command: the map names FixtureRoom's game itself.
+	std::vector<std::vector<BYTE>> Frames;
+	std::string Log;
+	RunShots({"ParticleView", "-windowed", "FIXEDFPS=30"}, "FixtureGame view Start at", {1.5, 2.0}, Frames, Log);
+	EXPECT_NE(Log.find("FixtureGame view Start at -256,-256,-128 yaw 0"), std::string::npos) << Log;
+	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
+	ASSERT_EQ(Frames.size(), 2u);
+	const FRect Reach = FountainReach();
+	int Moved = 0;
+	for (const std::vector<BYTE>& Frame : Frames)
+	{
+		ASSERT_EQ(Frame.size(), size_t(640 * 480 * 3));
+		int Inside = 0, Stray = 0;
+		std::string First;
+		for (int y = 0; y < ZrView::GHeight - ZrView::GPromptRows; y++)
+			for (int x = 0; x < ZrView::GWidth; x++)
+			{
+				// (The console's white prompt mark sits at the bottom left.)
+				const bool bPromptMark = x < 24 && y >= ZrView::GHeight - 64;
+				if (bPromptMark || !IsDrop(ZrView::PixelAt(Frame, x, y)))
+					continue;
+				if (x >= Reach.X0 - 3 && x <= Reach.X1 + 3 && y >= Reach.Y0 - 3 && y <= Reach.Y1 + 3)
+					Inside++;
+				else if (!Stray++)
+					First = std::to_string(x) + "," + std::to_string(y);
+			}
+		EXPECT_GT(Inside, 50);
+		EXPECT_EQ(Stray, 0) << "first at " << First;
+	}
+	// Half a second later the drops are elsewhere.
+	for (int y = int(Reach.Y0); y <= int(Reach.Y1); y++)
+		for (int x = int(Reach.X0); x <= int(Reach.X1); x++)
+			Moved += IsDrop(ZrView::PixelAt(Frames[0], x, y)) != IsDrop(ZrView::PixelAt(Frames[1], x, y));
+	EXPECT_GT(Moved, 50);
 }

@@ -308,6 +308,9 @@ public:
 	void NoteDestroy(USound* Sound);
 	// The level goes: no pawn of it is kept.
 	void ForgetPawns() { TalkerPawns.Empty(); }
+	// The microphone the device opened (none once it closed it); reading
+	// starts from its current position.
+	void SetCaptureDevice(FAudioCaptureDevice* InCaptureDevice);
 
 	// One frame of the codec through its coder: 16-bit samples in, the
 	// packet out (PacketSize bytes); and back. Used by Encode and Decode
@@ -331,6 +334,7 @@ public:
 	M(NATIVE, void*, Context, 1, 0, "")                                                                                \
 	M(NATIVE, FALAudioStreamManager*, StreamManager, 1, 0, "")                                                         \
 	M(NATIVE, FALVoiceModule*, VoiceModule, 1, 0, "")                                                                  \
+	M(NATIVE, INT, CaptureRefused, 1, 0, "")                                                                           \
 	M(INT, INT, Channels, 1, CPF_Config, "")                                                                           \
 	M(FLOAT, FLOAT, RollOff, 1, CPF_Config, "")                                                                        \
 	M(FLOAT, FLOAT, DopplerFactor, 1, CPF_Config, "")                                                                  \
@@ -360,6 +364,9 @@ public:
 	static INT NextSlotlessId;
 	// Whether the library offers capture (ALC_EXT_capture), found by Init.
 	static INT SUPPORTS_ALC_EXT_capture;
+	// Makes the microphone object that UpdateCapture opens (the OpenAL
+	// capture device; a test gives one of its own).
+	static FAudioCaptureDevice* (*MakeCaptureDevice)();
 
 	UALAudioSubsystem() {}
 	// The configuration rows with their defaults.
@@ -395,6 +402,13 @@ public:
 	void UploadListener();
 	// alcProcessContext at most every TimeBetweenHWUpdates milliseconds.
 	void ProcessContext(DOUBLE Now);
+	// Whether the server of the viewport player's level has given this
+	// client a talker slot (its voice channel with the client's record).
+	UBOOL HasTalkerSlot();
+	// Opens the microphone when a talker slot is given and closes it once
+	// the slot is gone (the client left that server); a microphone that
+	// does not open is not tried again before the next slot.
+	void UpdateCapture();
 	// Silences alsa-lib's error messages and OpenAL Soft's own log (unless
 	// ALSOFT_LOGLEVEL is set); called before the process's first OpenAL call.
 	static void QuietAudioLibraries();
@@ -407,6 +421,7 @@ public:
 
 private:
 	void Shutdown();
+	void CloseCapture();
 };
 
 ZR_MEMBER_TABLE(UALAudioSubsystem, ZR_UALAUDIOSUBSYSTEM_MEMBERS, ZR_NO_EVENTS)

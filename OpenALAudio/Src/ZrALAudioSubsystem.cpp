@@ -42,6 +42,8 @@ void UALAudioSubsystem::PostEditChange()
 
 INT UALAudioSubsystem::NextSlotlessId = 0;
 INT UALAudioSubsystem::SUPPORTS_ALC_EXT_capture = 0;
+FAudioCaptureDevice* (*UALAudioSubsystem::MakeCaptureDevice)() = []() -> FAudioCaptureDevice*
+{ return new FALAudioCaptureDevice; };
 
 namespace
 {
@@ -195,26 +197,17 @@ UBOOL UALAudioSubsystem::Init()
 	}
 	alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
 	alDopplerFactor(DopplerFactor);
-	// Voice capture: the device starts recording at once and keeps the
-	// microphone for the program's run.
+	// Voice capture: the microphone stays closed until a server gives this
+	// client a talker slot (UpdateCapture); the voice module is handed it
+	// then.
 	SUPPORTS_ALC_EXT_capture = alcIsExtensionPresent(nullptr, "ALC_EXT_capture") ? 1 : 0;
 	if (SUPPORTS_ALC_EXT_capture)
 		GLog->Log(NAME_Init, TEXT("Device supports: ALC_EXT_capture"));
 	if (GIsEditor)
 		CaptureDevice = nullptr;
-	else if (!CaptureDevice)
-	{
-		FALAudioCaptureDevice* Capture = new FALAudioCaptureDevice;
-		if (Capture->Init())
-		{
-			Capture->Record();
-			CaptureDevice = Capture;
-		}
-		else
-			delete Capture;
-	}
+	CaptureRefused = 0;
 	alcProcessContext(Ctx);
-	VoiceModule = new FALVoiceModule(this, CaptureDevice);
+	VoiceModule = new FALVoiceModule(this, nullptr);
 	// Without its streaming thread the device would play no music: the
 	// start fails and the game runs silent.
 	StreamManager = new FALAudioStreamManager;
@@ -295,10 +288,60 @@ void UALAudioSubsystem::ProcessContext(DOUBLE Now)
 	}
 }
 
+UBOOL UALAudioSubsystem::HasTalkerSlot()
+{
+	APlayerController* Local = Viewport ? Viewport->Actor : nullptr;
+	ULevel* Level = Local ? Local->XLevel : nullptr;
+	UNetConnection* Connection = Level && Level->NetDriver ? Level->NetDriver->ServerConnection : nullptr;
+	UVoiceChannel* Channel = Connection ? Connection->VoiceChannel : nullptr;
+	return Channel && Connection->Driver && Channel->VoiceIndex < VOICE_MAX_CHATTERS &&
+	       Connection->Driver->VoiceInfos[Channel->VoiceIndex];
+}
+
+void UALAudioSubsystem::CloseCapture()
+{
+	if (VoiceModule)
+		VoiceModule->SetCaptureDevice(nullptr);
+	// Deleting it stops the recording and closes the microphone.
+	delete CaptureDevice;
+	CaptureDevice = nullptr;
+}
+
+void UALAudioSubsystem::UpdateCapture()
+{
+	guard(UALAudioSubsystem::UpdateCapture);
+	if (GIsEditor || !VoiceModule)
+		return;
+	if (!HasTalkerSlot())
+	{
+		CaptureRefused = 0;
+		if (CaptureDevice && VoiceModule->CaptureDevice == CaptureDevice)
+		{
+			CloseCapture();
+			GLog->Log(TEXT("ALAudio: Voice chat ended; the microphone is closed."));
+		}
+		return;
+	}
+	if (CaptureDevice || CaptureRefused)
+		return;
+	FAudioCaptureDevice* Capture = MakeCaptureDevice ? MakeCaptureDevice() : nullptr;
+	if (!Capture || !Capture->Init())
+	{
+		delete Capture;
+		CaptureRefused = 1;
+		return;
+	}
+	Capture->Record();
+	CaptureDevice = Capture;
+	VoiceModule->SetCaptureDevice(Capture);
+	unguard;
+}
+
 INT UALAudioSubsystem::Update(FSceneNode* SceneNode)
 {
 	guard(UALAudioSubsystem::Update);
 	const DWORD Start = appCycles();
+	UpdateCapture();
 	const INT Result = UAudioSubsystem::Update(SceneNode);
 	if (Result)
 	{
@@ -607,8 +650,11 @@ void UALAudioSubsystem::Serialize(FArchive& Ar)
 	{
 		for (INT i = 0; i < Sources.Num(); i++)
 			Ar << *reinterpret_cast<UObject**>(&Sources(i)->Sound);
+		// A voice sound belongs to its talker's record: its buffer alone
+		// does not keep it (its going frees the buffer and the decoder).
 		for (INT i = 0; i < Buffers.Num(); i++)
-			Ar << *reinterpret_cast<UObject**>(&Buffers(i)->Sound);
+			if (!Buffers(i)->Sound || !Buffers(i)->Sound->VoiceCodec)
+				Ar << *reinterpret_cast<UObject**>(&Buffers(i)->Sound);
 	}
 	unguard;
 }
@@ -622,8 +668,10 @@ void UALAudioSubsystem::Shutdown()
 	for (INT i = 0; i < Sources.Num(); i++)
 		delete Sources(i);
 	Sources.Empty();
-	// The capture device belongs to the device that made the voice module.
-	const UBOOL bOwnsCapture = VoiceModule != nullptr;
+	// The microphone belongs to the device that opened it for its voice
+	// module.
+	if (CaptureDevice && VoiceModule && VoiceModule->CaptureDevice == CaptureDevice)
+		CloseCapture();
 	delete VoiceModule;
 	VoiceModule = nullptr;
 	delete TransientSource;
@@ -639,11 +687,6 @@ void UALAudioSubsystem::Shutdown()
 		Context = nullptr;
 	}
 	Viewport = nullptr;
-	if (bOwnsCapture && CaptureDevice)
-	{
-		delete CaptureDevice;
-		CaptureDevice = nullptr;
-	}
 	if (StreamManager)
 	{
 		StreamManager->Destroy();

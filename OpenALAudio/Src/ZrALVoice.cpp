@@ -340,6 +340,13 @@ FALVoiceModule::~FALVoiceModule()
 	CaptureDevice = nullptr;
 }
 
+void FALVoiceModule::SetCaptureDevice(FAudioCaptureDevice* InCaptureDevice)
+{
+	CaptureDevice = InCaptureDevice;
+	CaptureOffset = CaptureDevice ? CaptureDevice->GetCurrentOffset() : 0;
+	bTalking = 0;
+}
+
 SWORD FALVoiceModule::ToSample(FLOAT Value)
 {
 	if (!(Value == Value))

@@ -2,6 +2,7 @@
 // rules from the second mip, compressed uploads, and composite children
 // updated in place.
 #include "Kit/RenderTestKit.h"
+#include "ZrBspRecords.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +175,64 @@ TEST_F(OpenGLTextureFake, CompositeChildrenUpdateInPlace)
 	EXPECT_EQ(CountPrefix("glTexImage2D("), 0);
 	// Clipped to the page: 8 of its 16 columns.
 	EXPECT_TRUE(Has("glTexSubImage2D(0xDE1,0,56,0,8,16,0x80E1,0x1401)"));
+}
+
+// A light-map page's precomputed texels uploaded straight (not through the
+// draw list's check): each mip's bytes go to GL only when the mip holds
+// exactly its size; a mip of another size goes up as zeros, with one
+// warning, and nothing past its bytes is read.
+TEST_F(OpenGLTextureFake, PrecomputedLightMapMipsUploadOnlyAtTheirSize)
+{
+	Start("GL_EXT_bgra GL_ARB_multitexture GL_ARB_texture_cube_map GL_ARB_texture_compression "
+	      "GL_EXT_texture_compression_s3tc");
+	ASSERT_TRUE(UOpenGLRenderDevice::SUPPORTS_GL_EXT_texture_compression_s3tc);
+	// Warnings pass the log's filter as in a started program.
+	struct FSysCreated
+	{
+		UBOOL Saved = GSysCreated;
+		FSysCreated() { GSysCreated = 1; }
+		~FSysCreated() { GSysCreated = Saved; }
+	} SysCreated;
+	for (INT Format : {INT(TEXF_DXT1), INT(TEXF_RGBA8)})
+	{
+		const SQWORD Mip1 = appTextureMipBytes(Format, 256, 256);
+		const struct
+		{
+			const char* Name;
+			SQWORD Bytes;
+			bool bRight;
+		} Cases[] = {{"empty", 0, false}, {"short", 1, false}, {"long", Mip1 + 16, false}, {"right", Mip1, true}};
+		for (const auto& Case : Cases)
+		{
+			SCOPED_TRACE(testing::Message() << "format " << Format << ", mip 1 " << Case.Name);
+			FStaticLightMapTexture Page;
+			Page.Format = BYTE(Format);
+			Page.Width = Page.Height = 512;
+			Page.Revision = 1;
+			Page.Data[0].Add(INT(appTextureMipBytes(Format, 512, 512)));
+			Page.Data[1].Add(INT(Case.Bytes));
+			for (INT m = 0; m < 2; m++)
+				for (BYTE& B : Page.Data[m])
+					B = BYTE(0xA0 + m);
+			Fake.Calls.clear();
+			Fake.Images.clear();
+			Log.Clear();
+			FOpenGLTexture* GLT = Device->RenderInterface->CacheTexture(&Page);
+			ASSERT_NE(GLT, nullptr);
+			ASSERT_EQ(Fake.Images.size(), 2u);
+			for (INT m = 0; m < 2; m++)
+			{
+				const std::vector<BYTE>& Level = Fake.Images[m];
+				ASSERT_EQ(SQWORD(Level.size()),
+				          Format == TEXF_DXT1 ? appTextureMipBytes(Format, 512 >> m, 512 >> m) : SQWORD(512 >> m) * (512 >> m) * 4);
+				const BYTE Want = m == 0 || Case.bRight ? BYTE(0xA0 + m) : 0;
+				EXPECT_EQ(std::count(Level.begin(), Level.end(), Want), std::ptrdiff_t(Level.size())) << "level " << m;
+			}
+			INT Warnings = 0;
+			for (const std::string& Line : Log.NarrowLines())
+				Warnings += Line.find("Light-map page texels: mip 1") != std::string::npos;
+			EXPECT_EQ(Warnings, Case.bRight ? 0 : 1);
+			delete GLT;
+		}
+	}
 }

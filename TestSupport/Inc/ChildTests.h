@@ -42,7 +42,8 @@ inline INT ZrRunChildTest(const char* Name, std::initializer_list<std::pair<cons
 		Old.emplace_back(V != nullptr, V ? V : "");
 		setenv(E.first, E.second.c_str(), 1);
 	}
-	const std::string Filter = std::string("--gtest_filter=") + Name;
+	std::string Filter("--gtest_filter=");
+	Filter.append(Name);
 	void* Proc = appCreateProc(appFromAnsi(Self), appFromAnsi(Filter.c_str()));
 	// Last first, so that a name given twice gets its first value back.
 	for (size_t I = Env.size(); I-- > 0;)

@@ -7,6 +7,7 @@
 #include "ZrName.h"
 #include "ZrObjBas.h"
 #include "ZrObject.h"
+#include "ZrProp.h"
 
 #include <string>
 

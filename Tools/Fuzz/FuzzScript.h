@@ -30,7 +30,7 @@ public:
 
 namespace ZrFuzzScript
 {
-// The class: a few properties of each common kind, a vector-like struct, a
+// The class: a few properties of each common kind, Core's vector, a
 // helper taking and returning an int, a string function, a delegate of the
 // helper's signature, and Main(A, F, S) returning an int with a local of
 // each kind.
@@ -67,9 +67,24 @@ struct FFuzzClass
 	// something is wrong with the build itself.
 	UBOOL Build()
 	{
-		Vec = B.AddStruct(TEXT("Vec"));
-		for (const TCHAR* Axis : {TEXT("X"), TEXT("Y"), TEXT("Z")})
-			B.AddProperty(Vec, Axis, FSkType::Float());
+		// Core's vector and rotator, declared in Object as the Core package
+		// declares them (vector constants and the vector natives are typed
+		// by them).
+		if (!FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector")))
+		{
+			FScriptClassBuilder Core(UObject::StaticClass());
+			Core.AddProperty(TEXT("ObjectInternal"), FSkType::Pointer(), CPF_Native | CPF_Transient,
+			                 INT(sizeof(UObject) / 8));
+			UStruct* Vector = Core.AddStruct(TEXT("Vector"));
+			for (const TCHAR* Axis : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+				Core.AddProperty(Vector, Axis, FSkType::Float());
+			UStruct* Rotator = Core.AddStruct(TEXT("Rotator"));
+			for (const TCHAR* Axis : {TEXT("Pitch"), TEXT("Yaw"), TEXT("Roll")})
+				Core.AddProperty(Rotator, Axis, FSkType::Int());
+			if (!Core.Finish())
+				return 0;
+		}
+		Vec = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
 		IntProp = B.AddProperty(TEXT("IntProp"), FSkType::Int());
 		FloatProp = B.AddProperty(TEXT("FloatProp"), FSkType::Float());
 		StrProp = B.AddProperty(TEXT("StrProp"), FSkType::String());

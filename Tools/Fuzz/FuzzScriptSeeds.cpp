@@ -137,13 +137,17 @@ const FSeed GSeeds[] = {
     {"contexts",
      [](FScriptAssembler& A, FFuzzClass& C)
      {
-	     // ObjProp = Self; ObjProp.IntProp = A; return ObjProp.Helper(ObjProp.IntProp);
+	     // ObjProp = Self; FuzzClass(ObjProp).IntProp = A;
+	     // return FuzzClass(ObjProp).Helper(FuzzClass(ObjProp).IntProp);
+	     auto On = [&]() -> FScriptAssembler&
+	     { return A.Token(EX_Context).Token(EX_DynamicCast).Object(C.B.GetClass()).InstanceVar(C.ObjProp); };
 	     A.Token(EX_Let).InstanceVar(C.ObjProp).Self();
-	     A.Token(EX_Let).Token(EX_Context).InstanceVar(C.ObjProp).ContextMember(4).InstanceVar(C.IntProp).EndSkip();
+	     A.Token(EX_Let);
+	     On().ContextMember(4).InstanceVar(C.IntProp).EndSkip();
 	     A.LocalVar(C.A);
-	     A.Token(EX_Return).Token(EX_Context).InstanceVar(C.ObjProp).ContextMember(4);
-	     A.VirtualFunction(FName(TEXT("Helper"))).Token(EX_Context).InstanceVar(C.ObjProp).ContextMember(4)
-	         .InstanceVar(C.IntProp).EndSkip().EndParms().EndSkip();
+	     A.Token(EX_Return);
+	     On().ContextMember(4).VirtualFunction(FName(TEXT("Helper")));
+	     On().ContextMember(4).InstanceVar(C.IntProp).EndSkip().EndParms().EndSkip();
 	     Ending(A);
      }},
     {"runaway",

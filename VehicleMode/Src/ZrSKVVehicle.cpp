@@ -130,11 +130,19 @@ UBOOL SKVVAcceptAim(void* Context, const FVector& Point)
 }
 
 // A stray damage-effect class warned about once per vehicle: it is not
-// spawned again for that vehicle.
-TArray<const ASKVVehicle*> GSKVVStrayEffectVehicles;
+// spawned again for that vehicle. While the list is full of live vehicles,
+// a stray class is refused without a try.
+FObjectWarnList& SKVVStrayEffectVehicles()
+{
+	static FObjectWarnList Vehicles(TEXT("SKVVehicle DamagedEffectClass"), 4096);
+	return Vehicles;
+}
 UBOOL SKVVStrayEffectRefused(const ASKVVehicle* V)
 {
-	return GSKVVStrayEffectVehicles.FindItemIndex(V) != INDEX_NONE;
+	FObjectWarnList& Vehicles = SKVVStrayEffectVehicles();
+	if (Vehicles.Has(V))
+		return 1;
+	return Vehicles.IsFull() && !V->DamagedEffectClass->IsChildOf(ASKVDamagedEffect::StaticClass());
 }
 
 // The client's and listen server's part of the tick: headlights, the
@@ -175,10 +183,10 @@ void SKVVTickPresentation(ASKVVehicle* V, FLOAT DeltaSeconds)
 			{
 				// Not a damage emitter: it would be spawned again every
 				// tick. It goes, and this vehicle spawns no more.
-				GLog->Logf(NAME_Warning, TEXT("%s: DamagedEffectClass %s is not an SKVDamagedEffect; no damage effect"),
-				           V->GetName(), V->DamagedEffectClass->GetName());
-				if (GSKVVStrayEffectVehicles.Num() < 4096)
-					GSKVVStrayEffectVehicles.AddItem(V);
+				if (SKVVStrayEffectVehicles().First(V))
+					GLog->Logf(NAME_Warning,
+					           TEXT("%s: DamagedEffectClass %s is not an SKVDamagedEffect; no damage effect"),
+					           V->GetName(), V->DamagedEffectClass->GetName());
 				if (!SKVVGone(Spawned))
 					V->XLevel->DestroyActor(Spawned);
 				if (SKVVGone(V))

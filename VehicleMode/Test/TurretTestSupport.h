@@ -29,7 +29,7 @@ inline void EnsureVehicleMode()
 }
 
 // Every log line while it lives, as "Event: text".
-class FTurretLog : public FOutputDevice
+class FTurretLog final : public FOutputDevice
 {
 public:
 	std::vector<std::string> Lines;

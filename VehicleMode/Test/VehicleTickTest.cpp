@@ -3,11 +3,13 @@
 // events the tick raises.
 #include "AI/AITestSupport.h"
 #include "TurretTestSupport.h"
+#include "ZrPerception.h"
 #include "ZrVehicleMode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // A client for the local player's viewport.
 class USkvTestClient : public UClient
@@ -22,6 +24,28 @@ namespace
 {
 using namespace ZrAITest;
 
+// A native for script: the controller leaves the level's list and clears
+// its own link.
+void execLeaveList(UObject* Self, FFrame& Stack, void*)
+{
+	P_FINISH;
+	AController* C = static_cast<AController*>(Self);
+	appRemoveFromControllerList(C->Level, C);
+	C->NextController = nullptr;
+}
+INT LeaveListSlot()
+{
+	static INT Slot = -1;
+	if (Slot < 0)
+	{
+		for (INT i = EX_Max - 1; i >= EX_FirstNative && Slot < 0; i--)
+			if ((GNatives[i] == &ZrExecUndefined || !GNatives[i]) && i != AiRecordSlot())
+				Slot = i;
+		GRegisterNative(Slot, &execLeaveList);
+	}
+	return Slot;
+}
+
 // Script classes whose events record themselves.
 struct FSkvClasses
 {
@@ -30,6 +54,7 @@ struct FSkvClasses
 	UClass* Effect = nullptr;
 	UClass* Sparks = nullptr;
 	UClass* Bot = nullptr;
+	UClass* LeavingBot = nullptr;
 	UClass* Player = nullptr;
 
 	static const FSkvClasses& Get()
@@ -40,7 +65,7 @@ struct FSkvClasses
 			{
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvCar"), ASKVVehicle::StaticClass());
 				AddRecordingEvent(B, TEXT("TakeImpactDamage"), {{TEXT("M"), 'f'}});
-				AddRecordingEvent(B, TEXT("ClientVehicleExplosion"), {{TEXT("bFinal"), 'b'}});
+				AddRecordingEvent(B, TEXT("ClientVehicleExplosion"), {{TEXT("bFinal"), 'u'}});
 				AddRecordingEvent(B, TEXT("CheckReset"), {});
 				AddRecordingEvent(B, TEXT("DestroyAppearance"), {});
 				AddRecordingEvent(B, TEXT("NeedsFlip"), {});
@@ -48,12 +73,12 @@ struct FSkvClasses
 			}
 			{
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvGun"), ASKVWeapon::StaticClass());
-				AddRecordingEvent(B, TEXT("AttemptFire"), {{TEXT("C"), 'o', AController::StaticClass()}, {TEXT("bAlt"), 'b'}});
+				AddRecordingEvent(B, TEXT("AttemptFire"), {{TEXT("C"), 'o', AController::StaticClass()}, {TEXT("bAlt"), 'u'}});
 				C.Weapon = FAiClasses::Finish(B);
 			}
 			{
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvSmoke"), ASKVDamagedEffect::StaticClass());
-				AddRecordingEvent(B, TEXT("UpdateDamagedEffect"), {{TEXT("bFlame"), 'b'}, {TEXT("Speed"), 'f'}});
+				AddRecordingEvent(B, TEXT("UpdateDamagedEffect"), {{TEXT("bFlame"), 'u'}, {TEXT("Speed"), 'f'}});
 				C.Effect = FAiClasses::Finish(B);
 			}
 			{
@@ -68,26 +93,50 @@ struct FSkvClasses
 				C.Bot = FAiClasses::Finish(B);
 			}
 			{
-				// The shake's vector and rotator as their components; it
-				// records the offset's X and the rotation's pitch.
+				// A bot that leaves the controller list when warned (its
+				// own link cleared), then records the warning.
+				AiRecordSlot();
+				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvLeavingBot"), AAIController::StaticClass());
+				UFunction* F = B.AddFunction(TEXT("ReceiveWarning"));
+				UProperty* Shooter = B.AddParm(F, TEXT("Shooter"), FSkType::Object(APawn::StaticClass()));
+				UProperty* Speed = B.AddParm(F, TEXT("ProjSpeed"), FSkType::Float());
+				FScriptAssembler A;
+				A.Native(LeaveListSlot()).EndParms();
+				A.Native(AiRecordSlot()).NameConst(FName(TEXT("ReceiveWarning"))).LocalVar(Shooter).LocalVar(Speed);
+				A.Nothing().EndParms().Token(EX_Return).Nothing().Token(EX_EndOfScript);
+				B.SetCode(F, A);
+				C.LeavingBot = FAiClasses::Finish(B);
+			}
+			{
+				// The shake's vector and rotator as structs of their
+				// layout; it records the offset's X and the rotation's
+				// pitch.
 				FScriptClassBuilder B(TEXT("SkvTestScripts"), TEXT("SkvPlayer"), APlayerController::StaticClass());
+				UStruct* VecS = B.AddStruct(TEXT("SkvVector"));
+				UProperty* X = nullptr;
+				for (const TCHAR* Member : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+				{
+					UProperty* P = B.AddProperty(VecS, Member, FSkType::Float());
+					X = X ? X : P;
+				}
+				UStruct* RotS = B.AddStruct(TEXT("SkvRotator"));
+				UProperty* Pitch = nullptr;
+				for (const TCHAR* Member : {TEXT("Pitch"), TEXT("Yaw"), TEXT("Roll")})
+				{
+					UProperty* P = B.AddProperty(RotS, Member, FSkType::Int());
+					Pitch = Pitch ? Pitch : P;
+				}
 				UFunction* F = B.AddFunction(TEXT("SetAmbientShake"));
-				UProperty* OffX = nullptr;
-				UProperty* RotP = nullptr;
-				for (const TCHAR* Name : {TEXT("FalloffStartTime"), TEXT("FalloffTime"), TEXT("OffX"), TEXT("OffY"),
-				                          TEXT("OffZ"), TEXT("OffsetRate")})
-				{
-					UProperty* P = B.AddParm(F, Name, FSkType::Float());
-					OffX = appStrcmp(Name, TEXT("OffX")) == 0 ? P : OffX;
-				}
-				for (const TCHAR* Name : {TEXT("RotP"), TEXT("RotY"), TEXT("RotR")})
-				{
-					UProperty* P = B.AddParm(F, Name, FSkType::Int());
-					RotP = appStrcmp(Name, TEXT("RotP")) == 0 ? P : RotP;
-				}
+				B.AddParm(F, TEXT("FalloffStartTime"), FSkType::Float());
+				B.AddParm(F, TEXT("FalloffTime"), FSkType::Float());
+				UProperty* Off = B.AddParm(F, TEXT("OffsetMag"), FSkType::StructOf(VecS));
+				B.AddParm(F, TEXT("OffsetRate"), FSkType::Float());
+				UProperty* Rot = B.AddParm(F, TEXT("RotMag"), FSkType::StructOf(RotS));
 				B.AddParm(F, TEXT("RotRate"), FSkType::Float());
 				FScriptAssembler A;
-				A.Native(AiRecordSlot()).NameConst(FName(TEXT("SetAmbientShake"))).Nothing().LocalVar(OffX).LocalVar(RotP);
+				A.Native(AiRecordSlot()).NameConst(FName(TEXT("SetAmbientShake"))).Nothing();
+				A.Token(EX_StructMember).Object(X).LocalVar(Off);
+				A.Token(EX_StructMember).Object(Pitch).LocalVar(Rot);
 				A.EndParms().Token(EX_Return).Nothing().Token(EX_EndOfScript);
 				B.SetCode(F, A);
 				C.Player = FAiClasses::Finish(B);
@@ -197,19 +246,51 @@ TEST_F(VehicleTickTest, DamageEffectFollowsTheSmokeThreshold)
 	EXPECT_EQ(Car->DamagedEffect, nullptr);
 }
 
-TEST_F(VehicleTickTest, AStrayDamageEffectClassIsDestroyedWithOneWarning)
+// The refusal outlives neither the car nor a map change: a car that comes
+// after the first was destroyed and collected is warned about on its own.
+TEST_F(VehicleTickTest, AStrayDamageEffectClassIsDestroyedWithOneWarningPerCar)
 {
-	Car->DamagedEffectClass = AEmitter::StaticClass();
-	Car->DamagedEffectSmokeFraction = 1.f;
-	Car->Health = 10;
-	for (INT i = 0; i < 5; i++)
-		Tick();
-	EXPECT_EQ(Car->DamagedEffect, nullptr);
-	EXPECT_EQ(CountActors(AEmitter::StaticClass()), 0);
-	INT Warnings = 0;
-	for (const std::string& L : Log->Lines)
-		Warnings += L.find("is not an SKVDamagedEffect") != std::string::npos;
-	EXPECT_EQ(Warnings, 1);
+	auto Warnings = [&]
+	{
+		INT N = 0;
+		for (const std::string& L : Log->Lines)
+			N += L.find("is not an SKVDamagedEffect") != std::string::npos;
+		return N;
+	};
+	auto Damage = [&]
+	{
+		Car->DamagedEffectClass = AEmitter::StaticClass();
+		Car->DamagedEffectSmokeFraction = 1.f;
+		Car->Health = 10;
+		for (INT i = 0; i < 5; i++)
+			Tick();
+		EXPECT_EQ(Car->DamagedEffect, nullptr);
+		EXPECT_EQ(CountActors(AEmitter::StaticClass()), 0);
+	};
+	Damage();
+	EXPECT_EQ(Warnings(), 1);
+
+	// Destroyed and deleted, and a car spawned under its name.
+	const FName OldName = Car->GetFName();
+	ASSERT_TRUE(Level->DestroyActor(Car));
+	Level->CleanupDestroyed(1);
+	Car = Cast<ASKVVehicle>(
+	    Level->SpawnActor(FSkvClasses::Get().Vehicle, OldName, FVector(0, 0, -200), FRotator(0, 0, 0), nullptr, 1));
+	ASSERT_NE(Car, nullptr);
+	ASSERT_EQ(Car->GetFName(), OldName);
+	Car->HealthMax = 100.f;
+	Damage();
+	EXPECT_EQ(Warnings(), 2);
+
+	// Destroyed and collected with the garbage, as a map change does.
+	ASSERT_TRUE(Level->DestroyActor(Car));
+	Level->CleanupDestroyed(1);
+	UObject::CollectGarbage(RF_Native);
+	Car = Place<ASKVVehicle>(FSkvClasses::Get().Vehicle, FVector(0, 0, -200), 0, 40.f, 20.f);
+	ASSERT_NE(Car, nullptr);
+	Car->HealthMax = 100.f;
+	Damage();
+	EXPECT_EQ(Warnings(), 3);
 }
 
 TEST_F(VehicleTickTest, ExplosionsResetsAndImpactsRaiseTheirEventsOnce)
@@ -580,6 +661,40 @@ TEST_F(VehicleTickTest, PawnsAheadAreWarnedOfTheVehicle)
 	Tick(1.f);
 	EXPECT_EQ(Count("ReceiveWarning"), 1);
 	Info->ControllerList = nullptr;
+}
+
+// A warned controller that leaves the list in its event: the walk took the
+// next one before the event and still reaches every controller after it.
+TEST_F(VehicleTickTest, TheWarningWalkSurvivesAControllerLeavingTheList)
+{
+	AAIController* Own = Drive();
+	Gun->FireCountdown = 10.f;
+	Car->Velocity = FVector(500, 0, 0);
+	Car->MinRunOverSpeed = 100.f;
+	Car->RunOverWarningAim = 0.5f;
+	AAIController* Bots[3];
+	for (INT i = 0; i < 3; i++)
+	{
+		Bots[i] = Place<AAIController>(FSkvClasses::Get().LeavingBot, Car->Location, 0);
+		ASSERT_NE(Bots[i], nullptr);
+		Bots[i]->Pawn = Place<APawn>(APawn::StaticClass(), Car->Location + FVector(200.f + 50.f * FLOAT(i), 0, 0), 0);
+	}
+	// Own, Bots[0], Bots[1], Bots[2].
+	Info->ControllerList = Own;
+	Own->NextController = Bots[0];
+	Bots[0]->NextController = Bots[1];
+	Bots[1]->NextController = Bots[2];
+	Bots[2]->NextController = nullptr;
+	Tick();
+	std::vector<UObject*> Warned;
+	for (const FAiEvent& E : GAiEvents)
+		if (E.Name == "ReceiveWarning")
+			Warned.push_back(E.Self);
+	EXPECT_EQ(Warned, (std::vector<UObject*>{Bots[0], Bots[1], Bots[2]}));
+	for (AAIController* B : Bots)
+		EXPECT_EQ(B->NextController, nullptr);
+	Info->ControllerList = nullptr;
+	Own->NextController = nullptr;
 }
 
 TEST(CraftAim, CapturesFromTheControllerOrTheVehicle)

@@ -7,6 +7,7 @@
 #include "ZrClass.h"
 #include "ZrCoreClasses.h"
 #include "ZrLinker.h"
+#include "ZrObjectSerialTable.h"
 #include "ZrError.h"
 #include "ZrOutputDevice.h"
 
@@ -104,6 +105,7 @@ UObject::~UObject() noexcept(false)
 		UnhashObject(_LinkerIndex);
 		GObjObjects(Index) = nullptr;
 		GObjAvailable.AddItem(Index);
+		appObjectSerialGone(Index);
 	}
 	FreeStateFrame();
 	unguard;

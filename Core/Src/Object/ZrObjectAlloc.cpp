@@ -13,6 +13,7 @@
 #include "ZrObjBas.h"
 #include "ZrLinker.h"
 #include "ZrObjBas.h"
+#include "ZrObjectSerialTable.h"
 #include "ZrOutputDevice.h"
 #include "ZrProp.h"
 
@@ -208,6 +209,7 @@ void UObject::AddObject(INT InIndex)
 	}
 	GObjObjects(InIndex) = this;
 	Index = InIndex;
+	appObjectSerialAdded(InIndex);
 	HashObject();
 	unguard;
 }

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -37,6 +39,10 @@ std::atomic<bool> InterruptSeen{false};
 std::atomic<int> PendingExitSignal{0};
 // Where the crash report's log lines go.
 std::atomic<int> CrashLogFd{-1};
+// The descriptor whose status flags go back on the way out (-1: none), and
+// those flags.
+std::atomic<int> KeptFlagsFd{-1};
+std::atomic<int> KeptFlags{0};
 
 /*-----------------------------------------------------------------------------
     Output that is safe inside a handler.
@@ -180,6 +186,7 @@ ZR_NORETURN void CrashReport(const char* Text)
 			Log.Put("\n");
 		}
 	}
+	appRestoreDescriptorFlags();
 	_exit(1);
 }
 
@@ -344,6 +351,26 @@ void appSetCrashLogFd(int Fd)
 int appGetCrashLogFd()
 {
 	return CrashLogFd.load();
+}
+
+UBOOL appKeepDescriptorFlags(int Fd)
+{
+	const int Flags = Fd >= 0 ? fcntl(Fd, F_GETFL, 0) : -1;
+	if (Flags == -1)
+		return 0;
+	static const bool bRegistered = std::atexit([] { appRestoreDescriptorFlags(); }) == 0;
+	(void)bRegistered;
+	KeptFlagsFd.store(-1);
+	KeptFlags.store(Flags);
+	KeptFlagsFd.store(Fd);
+	return 1;
+}
+
+void appRestoreDescriptorFlags()
+{
+	const int Fd = KeptFlagsFd.exchange(-1);
+	if (Fd >= 0)
+		fcntl(Fd, F_SETFL, KeptFlags.load());
 }
 
 void appClearCrashLogFd(int Fd)

@@ -135,6 +135,18 @@ FString MakeString(const TCHAR* S, INT Count)
 	return Out;
 }
 
+// Whether a string of ALen + Extra + BLen characters stays within the cap;
+// when it does not, the operation What is refused with one script warning.
+UBOOL StringFits(FFrame& Stack, const TCHAR* What, INT ALen, INT Extra, INT BLen)
+{
+	const SQWORD Len = SQWORD(ALen) + Extra + BLen;
+	if (Len <= SCRIPT_MAX_STRING_LEN)
+		return 1;
+	Stack.Reportf(NAME_Warning, TEXT("%s refused: its string of %i characters would pass the string length cap of %i"),
+	              What, INT(Len > MAXINT ? MAXINT : Len), INT(SCRIPT_MAX_STRING_LEN));
+	return 0;
+}
+
 // A followed by B.
 FString Join(const TCHAR* A, INT ALen, const TCHAR* B, INT BLen)
 {
@@ -204,7 +216,11 @@ void execConcat_StringString(UObject*, FFrame& Stack, void* Res)
 	const FString& A = ReadLeadingStringOperand(Stack, TempA);
 	const FString& B = ReadStringOperand(Stack, TempB);
 	P_FINISH;
-	Result(Res, Join(*A, A.Len(), *B, B.Len()));
+	// Refused, the result is the left operand.
+	if (!StringFits(Stack, TEXT("Concatenation ($)"), A.Len(), 0, B.Len()))
+		Result(Res, A);
+	else
+		Result(Res, Join(*A, A.Len(), *B, B.Len()));
 	unguard;
 }
 
@@ -215,7 +231,9 @@ void execConcatEqual_StringString(UObject*, FFrame& Stack, void* Res)
 	const FString B = Get<FString>(Stack);
 	P_FINISH;
 	const FString Old = A.Get();
-	A.Set(Join(*Old, Old.Len(), *B, B.Len()));
+	// Refused, the operand keeps its value.
+	if (StringFits(Stack, TEXT("Concatenation ($=)"), Old.Len(), 0, B.Len()))
+		A.Set(Join(*Old, Old.Len(), *B, B.Len()));
 	Result(Res, A.Get());
 	unguard;
 }
@@ -227,7 +245,10 @@ void execAt_StringString(UObject*, FFrame& Stack, void* Res)
 	const FString& A = ReadLeadingStringOperand(Stack, TempA);
 	const FString& B = ReadStringOperand(Stack, TempB);
 	P_FINISH;
-	Result(Res, JoinBlank(A, *B, B.Len()));
+	if (!StringFits(Stack, TEXT("Concatenation (@)"), A.Len(), 1, B.Len()))
+		Result(Res, A);
+	else
+		Result(Res, JoinBlank(A, *B, B.Len()));
 	unguard;
 }
 
@@ -241,7 +262,8 @@ void execAtEqual_StringString(UObject*, FFrame& Stack, void* Res)
 	// first 4094 of B.
 	const INT BLen = B.Len() < 4094 ? B.Len() : 4094;
 	const FString Old = A.Get();
-	A.Set(JoinBlank(Old, *B, BLen));
+	if (StringFits(Stack, TEXT("Concatenation (@=)"), Old.Len(), 1, BLen))
+		A.Set(JoinBlank(Old, *B, BLen));
 	Result(Res, A.Get());
 	unguard;
 }
@@ -413,12 +435,19 @@ void execRepl(UObject*, FFrame& Stack, void* Res)
 	P_FINISH;
 	const FString Key = bCase ? Match : MapChars(Match, &FoldUpper);
 	const INT MatchLen = Match.Len();
+	const FString Whole = Src;
 	FString Accum;
 	for (;;)
 	{
 		const INT P = bCase ? Find(*Src, *Key) : Find(*MapChars(Src, &FoldUpper), *Key);
 		if (P == INDEX_NONE)
 			break;
+		// Refused, the result is the source as it was.
+		if (!StringFits(Stack, TEXT("Repl"), Accum.Len() + P, With.Len(), Src.Len() - P - MatchLen))
+		{
+			Result(Res, Whole);
+			return;
+		}
 		Accum += MakeString(*Src, P);
 		Accum += With;
 		Src = MakeString(*Src + P + MatchLen, Src.Len() - P - MatchLen);

@@ -72,6 +72,21 @@ UBOOL ZrProbeAllows(const UObject* Obj, FName Name)
 	return ZrProbeAllowsInline(Obj, Name);
 }
 
+UBOOL ZrDelegateTargetFits(UFunction* Target, UFunction* Signature)
+{
+	if (!Target || !Signature || appSameFunctionShape(Target, Signature))
+		return 1;
+	static TArray<UFunction*> Warned;
+	if (Warned.FindItemIndex(Target) == INDEX_NONE)
+	{
+		// Kept by pointer only to warn once: never followed.
+		Warned.AddItem(Target);
+		GLog->Logf(NAME_Warning, TEXT("Delegate of %s not called: %s takes other parameters"),
+		           *Signature->GetPathName(), *Target->GetPathName());
+	}
+	return 0;
+}
+
 INT ZrGetCallDepth()
 {
 	return GScriptCallDepth;
@@ -421,6 +436,19 @@ void execGlobalFunction(UObject* Context, FFrame& Stack, void* Result)
 	CallOrSkip(Context, Stack, Result, Context->FindFunctionChecked(Name, 1));
 }
 
+// The delegate's call when its target takes the signature's parameters.
+void CallDelegateTarget(UObject* Obj, FFrame& Stack, void* Result, UFunction* Function, UProperty* D)
+{
+	UFunction* Sig = D ? static_cast<UDelegateProperty*>(D)->SignatureFunction : nullptr;
+	if (Function && Sig && !ZrDelegateTargetFits(Function, Sig))
+	{
+		if (UProperty* Ret = Result ? Sig->GetReturnProperty() : nullptr)
+			appMemzero(Result, Ret->GetSize());
+		Function = nullptr;
+	}
+	CallOrSkip(Obj, Stack, Result, Function);
+}
+
 void execDelegateFunction(UObject* Context, FFrame& Stack, void* Result)
 {
 	UProperty* D = static_cast<UProperty*>(Stack.ReadObject());
@@ -437,11 +465,11 @@ void execDelegateFunction(UObject* Context, FFrame& Stack, void* Result)
 		Value->FunctionName = NAME_None;
 	}
 	if (!Value || !Value->Object)
-		CallOrSkip(Context, Stack, Result, Context->FindFunctionChecked(Name));
+		CallDelegateTarget(Context, Stack, Result, Context->FindFunctionChecked(Name), D);
 	else
 	{
 		UObject* Target = Value->Object;
-		CallOrSkip(Target, Stack, Result, Target->FindFunctionChecked(Value->FunctionName));
+		CallDelegateTarget(Target, Stack, Result, Target->FindFunctionChecked(Value->FunctionName), D);
 	}
 }
 

@@ -250,6 +250,7 @@ struct FFastCallSite
 	UFunction* Final = nullptr;
 	UBOOL IsDelegate = 0;      // a delegate call: NameIndex is the declared function
 	INT DelegateOffset = 0;    // the delegate's offset in the calling object
+	UFunction* DelegateSig = nullptr; // the delegate's signature
 	BYTE* Args = nullptr;      // the first argument
 	BYTE* End = nullptr;       // the end-of-parameters token
 	INT NumArgs = 0;
@@ -426,6 +427,9 @@ template <INT Kind> ZR_ALWAYS_INLINE inline void CallInto(const FFastNode& N, FF
 			const FName Name =
 			    FName::GetEntry(NameIndex) ? FName(static_cast<EName>(NameIndex)) : FName(NAME_None);
 			F = Context->FindFunctionChecked(Name, S.Global);
+			if constexpr (Kind == CK_Delegate)
+				if (F && S.DelegateSig && !ZrDelegateTargetFits(F, S.DelegateSig))
+					F = nullptr;
 			S.Found = F;
 			S.FoundClass = Class;
 			S.FoundState = State;
@@ -791,6 +795,7 @@ struct FDecoder
 				return nullptr;
 			Site->IsDelegate = 1;
 			Site->DelegateOffset = D->Offset;
+			Site->DelegateSig = static_cast<UDelegateProperty*>(D)->SignatureFunction;
 			Site->NameIndex = appReadUnaligned<INT>(Base + P);
 			P += 4;
 		}

@@ -210,7 +210,10 @@ void execNativeParm(UObject*, FFrame& Stack, void* Result)
 	{
 		GPropAddr = Stack.Locals + P->Offset;
 		GPropObject = nullptr;
-		P->CopyScriptValue(Result, GPropAddr);
+		// A statement of its own: its buffer is read and destroyed by
+		// nothing, so a string copied there would leak.
+		if (Result != GScriptStatementBuffer)
+			P->CopyScriptValue(Result, GPropAddr);
 	}
 }
 

@@ -1,6 +1,10 @@
 // The string operators and functions of script.
 #include "NativesValueTestSupport.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 using namespace ZrNativesValueTest;
 
 namespace
@@ -185,6 +189,81 @@ TEST(NativesString, Repl)
 	          "aaaaaa");
 	EXPECT_EQ(Narrow(FCall(201).Val(ToFString("a.b.c")).Val(ToFString(".")).Val(ToFString("")).Skip().Run<FString>()),
 	          "abc");
+}
+
+namespace
+{
+// Head, then Count characters of C.
+FString Filled(const char* Head, INT Count, TCHAR C)
+{
+	FString S;
+	TArray<TCHAR>& Chars = S.GetCharArray();
+	const INT HeadLen = INT(std::strlen(Head));
+	Chars.Add(HeadLen + Count + 1);
+	for (INT i = 0; i < HeadLen; i++)
+		Chars(i) = TCHAR(Head[i]);
+	std::fill_n(Chars.GetData() + HeadLen, Count, C);
+	Chars(HeadLen + Count) = 0;
+	return S;
+}
+
+INT CountOf(const std::string& Text, const std::string& Part)
+{
+	INT N = 0;
+	for (size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1))
+		N++;
+	return N;
+}
+} // namespace
+
+// No string operator or function makes a string longer than the cap: one
+// that would is refused with one script warning naming the operation, and
+// gives its left operand (the source for Repl); the assignment operators
+// leave their operand as it was. Up to the cap everything is made.
+TEST(NativesString, NothingGrowsAStringPastTheCap)
+{
+	const INT Cap = SCRIPT_MAX_STRING_LEN;
+	struct FCase
+	{
+		const char* Name;
+		INT Number;
+		const char* AHead; // the left operand: AHead, then ALen 'a' characters
+		INT ALen;
+		const char* B;    // the right operand (Repl: what is matched)
+		const char* With; // Repl's replacement
+		bool bRefused;
+		INT Len; // the result's length
+	};
+	const FCase Cases[] = {
+	    {"$ to the cap", 112, "", Cap - 1, "y", nullptr, false, Cap},
+	    {"$ past it", 112, "", Cap, "y", nullptr, true, Cap},
+	    {"@ past it", 168, "", Cap - 1, "y", nullptr, true, Cap - 1},
+	    {"$= past it", 322, "", Cap, "y", nullptr, true, Cap},
+	    {"@= past it", 323, "", Cap - 1, "y", nullptr, true, Cap - 1},
+	    {"Repl to the cap", 201, "x", Cap - 2, "x", "yy", false, Cap},
+	    {"Repl past it", 201, "x", Cap - 1, "x", "yy", true, Cap},
+	};
+	for (const FCase& C : Cases)
+	{
+		SCOPED_TRACE(C.Name);
+		FString A = Filled(C.AHead, C.ALen, 'a');
+		ZrScriptTest::FLogCatcher Log;
+		FString R;
+		if (C.Number == 201)
+			R = FCall(C.Number).Val(A).Val(ToFString(C.B)).Val(ToFString(C.With)).Val(UBOOL(1)).Run<FString>();
+		else if (C.Number == 322 || C.Number == 323)
+			R = FCall(C.Number).Arg(A).Val(ToFString(C.B)).Run<FString>();
+		else
+			R = FCall(C.Number).Val(A).Val(ToFString(C.B)).Run<FString>();
+		EXPECT_EQ(R.Len(), C.Len);
+		if (C.Number == 322 || C.Number == 323)
+			EXPECT_EQ(A.Len(), C.Len);
+		const std::string Text = Log.Str();
+		EXPECT_EQ(CountOf(Text, "would pass the string length cap of 16777216"), C.bRefused ? 1 : 0) << Text;
+		// Refused, nothing was appended.
+		if (C.bRefused && R.Len())
+			EXPECT_EQ(R[R.Len() - 1], TCHAR('a'));
+	}
 }
 
 TEST(NativesString, EvalRunsBothOperands)

@@ -228,7 +228,7 @@ TEST(Tokens, ExtendedPrefixReachesTheSameSlot)
 
 TEST(Tokens, IntegerLoop)
 {
-	FTestFunc F(1);
+	FTestFunc F(1, 0, 1, 1);
 	FCode C;
 	// while (I < 1000) I = I + 1; return I;
 	const INT Top = C.Pos();

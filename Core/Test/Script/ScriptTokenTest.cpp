@@ -109,8 +109,10 @@ TEST(Tokens, BoolVariablesAndConstants)
 	FCode C;
 	C.Byte(EX_LetBool).Tok(EX_LocalVariable, F.Bools(1)).Byte(EX_True);
 	C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntConstByte).Byte(200);
-	C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(1)).Byte(EX_BoolVariable).Tok(EX_LocalVariable, F.Bools(1));
-	C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(2)).Byte(EX_BoolVariable).Tok(EX_LocalVariable, F.Bools(0));
+	C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(1)).Byte(EX_PrimitiveCast).Byte(CST_BoolToInt).Byte(EX_BoolVariable).Tok(
+	    EX_LocalVariable, F.Bools(1));
+	C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(2)).Byte(EX_PrimitiveCast).Byte(CST_BoolToInt).Byte(EX_BoolVariable).Tok(
+	    EX_LocalVariable, F.Bools(0));
 	C.Byte(EX_Assert).Word(12).Byte(EX_True);
 	Finish(C);
 	F.SetCode(C);

@@ -18,7 +18,7 @@ TEST(Verify, ACallMayNotEndTheCode)
 	};
 	for (const auto& Case : Cases)
 	{
-		FTestFunc F(1);
+		FTestFunc F(1, 0, 1, 1);
 		FCode C;
 		C.Byte(EX_Return).Native(NATIVE_AddInt).IntConst(1).IntConst(2).Byte(EX_EndFunctionParms);
 		if (Case.Ending)

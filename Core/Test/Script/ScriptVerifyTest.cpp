@@ -105,6 +105,56 @@ TEST(Verify, DamagedCodeIsRefused)
 	     [](FCode& C, FTestFunc& F) { C.Byte(EX_Return).Byte(146).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_InstanceVariable); }},
 	    {"local operand cut off at the end",
 	     [](FCode& C, FTestFunc&) { C.Byte(EX_Return).Byte(EX_LocalVariable).Byte(1).Byte(0); }},
+	    // Found by the script fuzz target while the typed pass was built: a
+	    // jump to a token inside a statement ran an end of parameters as a
+	    // statement, which steps onto itself for ever.
+	    {"jump into the middle of a statement",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_JumpIfNot).Word(0x14).Native(NATIVE_LessInt).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntZero);
+		     C.Byte(EX_EndFunctionParms);
+		     C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Native(NATIVE_AddInt).Byte(EX_IntOne).Byte(EX_IntOne);
+		     C.Byte(EX_EndFunctionParms);
+		     Ending(C);
+	     }},
+	    // Found by the script fuzz target: a case linked to itself is
+	    // compared for ever; one two switches of other kinds lead to is
+	    // compared as the other's kind.
+	    {"case linked to itself",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_Switch).Byte(4).Tok(EX_LocalVariable, F.Ints(0));
+		     const INT At = C.Pos();
+		     C.Byte(EX_Case).Word(0).Byte(EX_IntConstByte).Byte(3);
+		     C.PatchWord(At + 1, At);
+		     C.Byte(EX_Case).Word(0xFFFF);
+		     Ending(C);
+	     }},
+	    {"case shared by switches of other kinds",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_Switch).Byte(4).Tok(EX_LocalVariable, F.Ints(0));
+		     const INT First = C.Pos();
+		     C.Byte(EX_Case).Word(0).Byte(EX_IntConstByte).Byte(3);
+		     C.Byte(EX_Switch).Byte(0).Byte(EX_StringConst).Byte('a').Byte(0);
+		     C.PatchWord(First + 1, C.Pos());
+		     C.Byte(EX_Case).Word(0xFFFF);
+		     Ending(C);
+	     }},
+	    // Found by the script fuzz target: an extended native naming an
+	    // extended native chained for as long as the code went on.
+	    {"extended native naming an extended native",
+	     [](FCode& C, FTestFunc&)
+	     {
+		     for (INT i = 0; i < 64; i++)
+			     C.Byte(EX_ExtendedNative).Byte(EX_ExtendedNative);
+		     Ending(C);
+	     }},
+	    // The script fuzz target's first find: a value of one kind stored
+	    // in a variable of another (an object in a string, freed as text).
+	    {"object stored in an int", [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_Self)); }},
+	    {"int stored in a bool variable with a plain assignment",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_LetBool).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntOne)); }},
 	    {"delegate assignment of an int",
 	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_LetDelegate).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IntZero)); }},
 	};
@@ -117,6 +167,8 @@ TEST(Verify, DamagedCodeIsRefused)
 		FString Error;
 		EXPECT_FALSE(VerifyScript(F.Func, &Error)) << Case.Name;
 		EXPECT_GT(Error.Len(), 0) << Case.Name;
+		if (!strcmp(Case.Name, "jump into the middle of a statement"))
+			EXPECT_NE(Error.InStr(TEXT("jump into the middle of a statement")), INDEX_NONE) << ZrObjTest::Narrow(Error);
 	}
 }
 
@@ -129,6 +181,27 @@ TEST(Verify, DeepNestingIsRefused)
 	C.Tok(EX_LocalVariable, F.Ints(0));
 	F.SetCode(Ending(C));
 	EXPECT_FALSE(VerifyScript(F.Func));
+}
+
+// Found by the script fuzz target: nested calls as deep as the nesting
+// count allows, each walking its out operand again, ran the check out of
+// stack in a sanitized build. The walk's stack is bounded as well: such code
+// is checked or refused as nested too deeply, never a crash.
+TEST(Verify, DeeplyNestedCallsEndTheWalk)
+{
+	FTestFunc F(1, 0, 1, 1);
+	FCode C;
+	C.Byte(EX_Return);
+	const INT Levels = SCRIPT_MAX_NESTING - 2;
+	for (INT i = 0; i < Levels; i++)
+		C.Native(NATIVE_AddInt).Tok(EX_LocalVariable, F.Ints(0));
+	C.Byte(EX_IntOne);
+	for (INT i = 0; i < Levels; i++)
+		C.Byte(EX_EndFunctionParms);
+	F.SetCode(Ending(C));
+	FString Error;
+	if (!VerifyScript(F.Func, &Error))
+		EXPECT_NE(Error.InStr(TEXT("nested too deeply")), INDEX_NONE) << ZrObjTest::Narrow(Error);
 }
 
 TEST(Verify, LocalOutsideTheFrameIsRefused)

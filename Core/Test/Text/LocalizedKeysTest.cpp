@@ -188,8 +188,21 @@ TEST(LocalizedKeys, TheKeyWalkReadsEveryCallForm)
 TEST(LocalizedKeys, EveryKeyTheCodeUsesIsShipped)
 {
 	const fs::path Source = ZR_SOURCE_DIR;
+	// Every module: each folder of the tree with sources, but the tools,
+	// the test support and the benchmarks, which ship no texts.
+	std::set<std::string> Modules;
+	for (const fs::directory_entry& E : fs::directory_iterator(Source))
+	{
+		const std::string Name = E.path().filename().string();
+		if (E.is_directory() && fs::exists(E.path() / "Src") && Name != "Tools" && Name != "TestSupport" &&
+		    Name != "Bench")
+			Modules.insert(Name);
+	}
+	for (const char* Module : {"Core", "Engine", "IpDrv", "Launcher", "SDLWindow", "OpenALAudio", "OpenGLRenderer",
+	                           "GameInterface", "GameNatives", "ProceduralTextures", "VehicleMode"})
+		EXPECT_TRUE(Modules.count(Module)) << Module;
 	std::set<FKey> Keys;
-	for (const char* Module : {"Core", "Engine", "IpDrv", "Launcher", "SDLWindow", "OpenALAudio", "OpenGLRenderer"})
+	for (const std::string& Module : Modules)
 		for (const char* Part : {"Src", "Inc"})
 		{
 			const fs::path Dir = Source / Module / Part;

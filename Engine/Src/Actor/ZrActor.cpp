@@ -150,6 +150,10 @@ void AActor::Destroy()
 	delete ActorRenderData;
 	ActorRenderData = nullptr;
 
+	// The audio device lets go of it: the level tells it of the actors it
+	// destroys, but not of those a collection frees (a map change's).
+	appActorAudioNoteDestroy(this);
+
 	// The rigid-body layer takes the actor out of the contact generators
 	// first, so the check below guards callers only.
 	KTermActorKarma(this);

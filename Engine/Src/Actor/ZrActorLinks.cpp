@@ -1,6 +1,7 @@
 // The actor code's links to classes of other subsystems (see ZrActorLinks.h)
 // and the actor code's stand-ins for meshes, animation and the renderer.
 #include "ZrActorLinks.h"
+#include "ZrAudio.h"
 #include "ZrColorHSV.h"
 #include "ZrEngine.h"
 #include "ZrFPoly.h"
@@ -80,4 +81,10 @@ FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness)
 {
 	const FPlane Colour = FGetHSV(Hue, Saturation, Brightness);
 	return FVector(Colour.X, Colour.Y, Colour.Z);
+}
+
+void appActorAudioNoteDestroy(AActor* Actor)
+{
+	if (USound::Audio && Actor)
+		USound::Audio->NoteDestroy(Actor);
 }

@@ -24,5 +24,8 @@ UPrimitive* appModelPrimitive(UModel* Model);
 void appMarkBrushTransactional(AActor* Actor);
 // Rebuilds a brush model's bounds.
 void appBuildModelBound(UModel* Model);
+// Tells the live audio device that the actor goes (its sources and talker
+// entries let go of it).
+void appActorAudioNoteDestroy(AActor* Actor);
 // A zone's ambient colour vector from its hue, saturation and brightness.
 FVector appZoneAmbientVector(BYTE Hue, BYTE Saturation, BYTE Brightness);

@@ -10,6 +10,8 @@
 // - A class without a defaults block skips the two default-flag checks
 //   with one warning; the other checks run.
 // - A note's text is passed as data, never as a format.
+// - A pickup's inventory spot is its MyMarker, the marker path definition
+//   spawns for it (SpotMarker is set by nothing).
 #include "ZrActor.h"
 #include "ZrKarma.h"
 #include "ZrLevel.h"

@@ -197,10 +197,14 @@ FBox USkeletalMesh::GetCollisionBoundingBox(const AActor* Owner) const
 	{
 		if (BoneCollisionSpheres.Num() || BoneCollisionBoxes.Num())
 			return Self->CalcPrimBox(I);
-		// The ragdoll's box: held by a frozen ragdoll, or kept around the
-		// live parts.
+		// The ragdoll's box: held by a frozen ragdoll (brought to where its
+		// actor is now), or kept around the live parts.
 		if (I->KRagdollBox.IsValid && (I->bKRagdollBoxFrozen || (I->KSkelModels.Num() && I->bKRagdollBoxLive)))
+		{
+			if (I->bKRagdollBoxFrozen && I->KSkelModels.Num())
+				McdModelUpdate(I->KSkelModels(0));
 			return I->KRagdollBox;
+		}
 	}
 	return UPrimitive::GetCollisionBoundingBox(Owner);
 	unguard;

@@ -581,6 +581,12 @@ void UAudioSubsystem::SetViewport(UViewport* /*InViewport*/)
 void UAudioSubsystem::NoteDestroy(AActor* Actor)
 {
 	guard(UAudioSubsystem::NoteDestroy);
+	// Nothing keeps an actor that goes: a later one at its address is
+	// another view target and another zone.
+	if (LastViewTarget == Actor)
+		LastViewTarget = nullptr;
+	if (Listener && Listener->RegionZone == Actor)
+		Listener->RegionZone = nullptr;
 	for (INT i = Queue.Num() - 1; i >= 0; i--)
 		if (Queue(i)->Actor == Actor)
 		{

@@ -92,35 +92,53 @@ FArchive& operator<<(FArchive& Ar, FLightMapTexture& T)
     The light-map page's precomputed texels.
 -----------------------------------------------------------------------------*/
 
+UBOOL FStaticLightMapTexture::MipHoldsItsSize(INT MipIndex)
+{
+	guard(FStaticLightMapTexture::MipHoldsItsSize);
+	if (MipIndex < 0 || MipIndex > 1 || Width <= 0 || Height <= 0)
+		return 0;
+	Data[MipIndex].Load();
+	const INT W = std::max(Width >> MipIndex, 1), H = std::max(Height >> MipIndex, 1);
+	const SQWORD Bytes = appTextureMipBytes(Format, W, H);
+	return Bytes > 0 && SQWORD(Data[MipIndex].Num()) == Bytes;
+	unguard;
+}
+
+UBOOL FStaticLightMapTexture::CheckMip(INT MipIndex)
+{
+	guard(FStaticLightMapTexture::CheckMip);
+	if (MipHoldsItsSize(MipIndex))
+		return 1;
+	if (!bMipWarned && MipIndex >= 0 && MipIndex <= 1)
+		GLog->Logf(NAME_Warning,
+		           TEXT("Light-map page texels: mip %i holds %i bytes, not those of %i x %i texels of format %i; "
+		                "not used"),
+		           MipIndex, Data[MipIndex].Num(), std::max(Width >> MipIndex, 1), std::max(Height >> MipIndex, 1),
+		           INT(Format));
+	bMipWarned = 1;
+	return 0;
+	unguard;
+}
+
 void* FStaticLightMapTexture::GetRawTextureData(INT MipIndex)
 {
 	guard(FStaticLightMapTexture::GetRawTextureData);
-	if (MipIndex < 0 || MipIndex > 1)
+	if (MipIndex < 0 || MipIndex > 1 || !CheckMip(MipIndex))
 		return nullptr;
-	Data[MipIndex].Load();
-	return Data[MipIndex].Num() ? Data[MipIndex].GetData() : nullptr;
+	return Data[MipIndex].GetData();
 	unguard;
 }
 
 void FStaticLightMapTexture::GetTextureData(INT MipIndex, void* Dest, INT DestStride, INT DestFormat, UBOOL)
 {
 	guard(FStaticLightMapTexture::GetTextureData);
-	const BYTE* Src = static_cast<const BYTE*>(GetRawTextureData(MipIndex));
 	const INT W = std::max(Width >> MipIndex, 1), H = std::max(Height >> MipIndex, 1);
 	const INT Row = DestFormat == Format && Format == TEXF_RGBA8 ? W * 4 : 0;
-	if (!Src || !Row)
+	if (!Dest || !Row)
 		return;
-	// A mip whose size is not what the format and size give is not
-	// uploaded.
-	if (QWORD(Data[MipIndex].Num()) != QWORD(Row) * QWORD(H))
-	{
-		static UBOOL Warned = 0;
-		if (!Warned)
-			GLog->Logf(NAME_Warning, TEXT("Light-map page mip %i holds %i bytes, not %i x %i texels: not uploaded"),
-			           MipIndex, Data[MipIndex].Num(), W, H);
-		Warned = 1;
+	const BYTE* Src = static_cast<const BYTE*>(GetRawTextureData(MipIndex));
+	if (!Src)
 		return;
-	}
 	for (INT y = 0; y < H; y++)
 		appMemcpy(static_cast<BYTE*>(Dest) + SIZE_T(y) * DestStride, Src + SIZE_T(y) * Row, Row);
 	unguard;
@@ -133,8 +151,8 @@ UBOOL appIsUsableStaticLightMap(FStaticLightMapTexture& Static)
 		return 0;
 	if (Static.Format != TEXF_RGBA8 && !appIsDXTFormat(Static.Format))
 		return 0;
-	Static.Data[0].Load();
-	return SQWORD(Static.Data[0].Num()) == appTextureMipBytes(Static.Format, Static.Width, Static.Height);
+	// The device uploads both mips the texture reports.
+	return Static.MipHoldsItsSize(0) && Static.MipHoldsItsSize(1);
 	unguard;
 }
 

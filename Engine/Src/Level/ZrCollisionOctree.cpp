@@ -665,9 +665,18 @@ void FCollisionOctree::PointNode(INT Node, const FPlane& Cube, INT Depth)
 		FCheckResult Hit(1.f);
 		if (appActorPointCheck(Hit, A, QStart, QExtent, 0) != 0)
 			continue;
-		// clang-format off
-		check(Hit.Actor == A && "TestHit.Actor == testActor");
-		// clang-format on
+		// A primitive naming another actor is a fault of that primitive,
+		// which may come from a package: its answer is left out, as the
+		// grid leaves it out, with one warning for the actor.
+		if (Hit.Actor != A)
+		{
+			static FObjectWarnList Warned(TEXT("Collision octree"), 1024);
+			if (Warned.First(A))
+				GLog->Logf(NAME_Warning,
+				           TEXT("%s: its primitive's point check named another actor; the hit is left out"),
+				           A->GetName());
+			continue;
+		}
 		AddHit(Hit);
 		if (QTraceFlags & TRACE_AnyHit)
 			return;

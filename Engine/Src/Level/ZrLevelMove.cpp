@@ -5,6 +5,7 @@
 #include "ZrCollisionFilters.h"
 #include "ZrEngineNames.h"
 #include "ZrEngineStats.h"
+#include "ZrKarma.h"
 #include "ZrLevel.h"
 #include "ZrModel.h"
 #include "ZrRotatorAxes.h"
@@ -356,6 +357,9 @@ UBOOL ULevel::MoveActor(AActor* Actor, FVector Delta, FRotator NewRotation, FChe
 	}
 	if (bFiled && Actor->bCollideActors)
 		CollisionHash->AddActor(Actor);
+	// The actor's rigid-body model without a dynamic body moves with it.
+	if (!Actor->bStatic)
+		McdModelUpdate(Actor->getKModel());
 
 	if (!bTest)
 	{

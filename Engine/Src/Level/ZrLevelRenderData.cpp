@@ -60,8 +60,9 @@ void ULevel::BuildRenderData()
 		bBatchingEnabled = 1;
 		const UBOOL bSwitch = Engine && Engine->UseStaticMeshBatching;
 		// 8. The video-memory budget: the batches may take half of what
-		// is left after 8 MB.
-		if (!GIsPixomatic && Engine && Engine->VideoMemorySize && bSwitch && GIsClient)
+		// is left after 8 MB (a client's only, never the command-line
+		// tool's).
+		if (!GIsPixomatic && Engine && Engine->VideoMemorySize && bSwitch && !GIsZRC && GIsClient)
 		{
 			QWORD VertexBytes = 0, IndexBytes = 0;
 			for (INT i = 0; i < Actors.Num(); i++)

@@ -4,6 +4,17 @@
 
 #include "ZrActorEvents.h"
 
+#include <algorithm>
+
+BYTE appLoadMapDetailMode(const UClient* Client)
+{
+	const UViewport* Viewport = Client && Client->Viewports.Num() ? Client->Viewports(0) : nullptr;
+	const URenderDevice* RenDev = Viewport ? Viewport->RenDev : nullptr;
+	if (!RenDev || RenDev->SuperHighDetailActors)
+		return 2;
+	return RenDev->HighDetailActors ? 1 : 0;
+}
+
 void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Options)
 {
 	guard(appBeginPlayLevel);
@@ -19,7 +30,14 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 	GBaseCycles = appTimeBase();
 	Engine->FixUpLevel();
 	if (GIsClient && Engine->Client)
+	{
+		// The zones' fog ends as the map has them, then scaled to the
+		// player's draw distance: 0 (each zone's minimum) to 1 (the map's
+		// own); an ini value outside that is kept to it.
+		const FLOAT DrawDistance = Engine->Client->DrawDistanceLOD;
 		Info->InitDistanceFogLOD();
+		Info->UpdateDistanceFogLOD(appIsFinite(DrawDistance) ? std::min(std::max(DrawDistance, 0.f), 1.f) : 1.f);
+	}
 	const FLOAT MaxTickRate = Engine->GetMaxTickRate();
 	GLog->Logf(TEXT("Bringing %s up for play (%i) appSeconds: %f..."), *Level->GetFullName(),
 	           appFloor(MaxTickRate + 0.5f), appSeconds());
@@ -60,6 +78,7 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 		if (AActor* A = Level->Actors(i))
 		{
+			A->LastDrawnTime = 0.f;
 			A->TouchingActors.Empty();
 			A->PhysicsVolume = DefaultVolume;
 		}
@@ -152,12 +171,14 @@ void appBeginPlayLevel(UGameEngine* Engine, ULevel* Level, const FString& Option
 			A->FindBase();
 	}
 
-	// Final pass: bodies that this detail level or a dedicated server does
-	// without lose their dynamics. (Projectors join when their class is
-	// built.)
+	// Final pass: every projector attaches (a map's plain projector too),
+	// and bodies that this detail level or a dedicated server does without
+	// lose their dynamics.
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 	{
 		AActor* A = Level->Actors(i);
+		if (AProjector* Projector = Cast<AProjector>(A))
+			Projector->PostEditChange();
 		UKarmaParams* Params = A && A->Physics == PHYS_Karma ? Cast<UKarmaParams>(A->KParams) : nullptr;
 		if (Params && ((Info->RigidBodyDetail <= 1 && Params->bCosmeticOnly) ||
 		               (Info->NetMode == NM_DedicatedServer && (Params->bCosmeticOnly || Params->bSkipOnDedicated))))

@@ -1,6 +1,7 @@
 // Map loading: LoadMap's phases, from verifying the map's packages to
 // remembering the URL, and the zone distance table.
 #include "Engine.h"
+#include "ZrActorEvents.h"
 #include "ZrEngineNames.h"
 #include "ZrNavigation.h"
 
@@ -95,6 +96,72 @@ INT appHubStackDepth(const FURL& URL, INT OldDepth, INT StoredDepth)
 	if (URL.HasOption(TEXT("peer")))
 		return OldDepth;
 	return 0;
+}
+
+// Why a class cannot be the level's game (null when it can): a game class
+// that spawns (not abstract, neither static nor no-delete, its defaults
+// loaded).
+static const TCHAR* WhyNotAGame(UClass* Class)
+{
+	guard(WhyNotAGame);
+	if (!Class->IsChildOf(AGameInfo::StaticClass()))
+		return TEXT("it is no game class");
+	if (Class->ClassFlags & CLASS_Abstract)
+		return TEXT("it is abstract");
+	if (Class->Defaults.Num() != Class->GetPropertiesSize())
+		return TEXT("its defaults did not load");
+	const AActor* Defaults = reinterpret_cast<const AActor*>(Class->GetDefaults());
+	if (Defaults->bStatic || Defaults->bNoDelete)
+		return TEXT("its actors are static or no-delete");
+	return nullptr;
+	unguard;
+}
+
+// Spawns the level's game from the choices from First on, each in turn
+// until one is a game that lasts through its spawning: the URL's game
+// class, the map's default game type, the plain game class in the entry
+// level, the configured default game, the plain game class. A class that
+// cannot be loaded, cannot be the game or destroys itself as it spawns
+// gives a warning and the next choice is tried. Gives the choice made.
+static INT ChooseGame(ULevel* Level, const FString& GameClassName, UBOOL bClient, INT First)
+{
+	guard(ChooseGame);
+	ALevelInfo* Info = Level->GetLevelInfo();
+	const TCHAR* DefaultGameKey =
+	    bClient ? TEXT("ini:Engine.Engine.DefaultGame") : TEXT("ini:Engine.Engine.DefaultServerGame");
+	for (INT Choice = First; Choice < 5; Choice++)
+	{
+		UClass* GameClass = nullptr;
+		if (Choice == 0 && GameClassName.Len())
+			GameClass = UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, *GameClassName, nullptr, 0, nullptr);
+		else if (Choice == 1 && Info->DefaultGameType.Len())
+			GameClass =
+			    UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, *Info->DefaultGameType, nullptr, 0, nullptr);
+		else if (Choice == 2 && appStricmp(Level->GetOuter()->GetName(), TEXT("Entry")) == 0)
+			GameClass = AGameInfo::StaticClass();
+		else if (Choice == 3)
+			GameClass = UObject::StaticLoadClass(AGameInfo::StaticClass(), nullptr, DefaultGameKey, nullptr, 0, nullptr);
+		else if (Choice == 4)
+			GameClass = AGameInfo::StaticClass();
+		if (!GameClass)
+			continue;
+		const TCHAR* Why = WhyNotAGame(GameClass);
+		if (Why && GameClass != AGameInfo::StaticClass())
+		{
+			GLog->Logf(NAME_Warning, TEXT("Game class %s cannot be the game: %s; the next choice is tried"),
+			           *GameClass->GetPathName(), Why);
+			continue;
+		}
+		GLog->Logf(TEXT("Game class is '%s'"), GameClass->GetName());
+		Info->Game = Cast<AGameInfo>(Level->SpawnActor(GameClass));
+		if (Info->Game && !Info->Game->bDeleteMe)
+			return Choice;
+		Info->Game = nullptr;
+		GLog->Logf(NAME_Warning, TEXT("Game class %s did not last through its start-up; the next choice is tried"),
+		           *GameClass->GetPathName());
+	}
+	return -1;
+	unguard;
 }
 
 UBOOL appGameClassName(const FURL& URL, FString& Options, FString& GameClass)
@@ -202,7 +269,61 @@ void UGameEngine::PaintLoadingScreen(const FURL& URL)
 	PaintProgress(Vignette, 1.f);
 	if (Vignette && !Vignette->bDeleteMe)
 		GLevel->DestroyActor(Vignette);
+	// Bound again to the viewport it serves: what the old level plays stops.
+	if (AudioDevice)
+		AudioDevice->SetViewport(AudioDevice->GetViewport());
 	Info->LevelAction = 0;
+	unguard;
+}
+
+void UGameEngine::CollectOldLevel()
+{
+	guard(UGameEngine::CollectOldLevel);
+	Flush(0);
+	// The audio device serves no view while the old level goes: nothing of
+	// it plays on, and every actor the collection frees is noted to it.
+	UViewport* Heard = AudioDevice ? AudioDevice->GetViewport() : nullptr;
+	if (AudioDevice)
+		AudioDevice->SetViewport(nullptr);
+	// Actors of the new level's package that are not in its list (left
+	// over from its saving) go, and every reference to them with them.
+	if (GLevel)
+	{
+		for (TObjectIterator<AActor> It; It; ++It)
+			if (It->IsIn(GLevel->GetOuter()))
+				It->SetFlags(RF_DropRefs);
+		for (INT i = 0; i < GLevel->Actors.Num(); i++)
+			if (GLevel->Actors(i))
+				GLevel->Actors(i)->ClearFlags(RF_DropRefs);
+	}
+	CollectGarbage(RF_Native);
+	if (AudioDevice && Heard && Client && Client->Viewports.FindItemIndex(Heard) != INDEX_NONE)
+		AudioDevice->SetViewport(Heard);
+	unguard;
+}
+
+void appRemoveCubemapReferences()
+{
+	guard(appRemoveCubemapReferences);
+	auto IsCubemap = [](UMaterial* M) { return M && M->IsA(UCubemap::StaticClass()); };
+	for (TObjectIterator<UModifier> It; It; ++It)
+		if (IsCubemap(It->Material))
+			It->Material = nullptr;
+	for (TObjectIterator<UCombiner> It; It; ++It)
+	{
+		if (IsCubemap(It->Material1))
+		{
+			It->Material1 = It->Material2;
+			It->Material2 = nullptr;
+		}
+		if (IsCubemap(It->Material2))
+			It->Material2 = nullptr;
+	}
+	for (TObjectIterator<UShader> It; It; ++It)
+		for (UMaterial** Slot : {&It->Diffuse, &It->Opacity, &It->Specular, &It->SpecularityMask, &It->SelfIllumination,
+		                         &It->SelfIlluminationMask, &It->Detail})
+			if (IsCubemap(*Slot))
+				*Slot = nullptr;
 	unguard;
 }
 
@@ -222,16 +343,15 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	UObject* MapParent = nullptr;
 	{
 		LOADMAP_PHASE(VerifyPackages);
+		// A server's map: every package of the connection's list must be
+		// here with the server's GUID; the map lives in the first one. (A
+		// demo's list comes from its recording, on the demo driver.)
+		UNetDriver* PendingDriver = Pending ? Pending->GetDriver() : nullptr;
+		UPackageMap* PendingMap =
+		    PendingDriver && PendingDriver->ServerConnection ? PendingDriver->ServerConnection->PackageMap : nullptr;
 		UObject::BeginLoad();
 		try
 		{
-			// A server's map: every package of the connection's list must be
-			// here with the server's GUID; the map lives in the first one.
-			// (A demo's list comes from its recording, on the demo driver.)
-			UNetDriver* PendingDriver = Pending ? Pending->GetDriver() : nullptr;
-			UPackageMap* PendingMap = PendingDriver && PendingDriver->ServerConnection
-			                              ? PendingDriver->ServerConnection->PackageMap
-			                              : nullptr;
 			if (PendingMap)
 			{
 				for (INT i = 0; i < PendingMap->List.Num(); i++)
@@ -267,6 +387,15 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			}
 			else
 				SetProgress(TEXT(""), *Failed, *Error, -1.f);
+			// What the failed verification opened of the server's first
+			// package goes, so that a later attempt reads it afresh.
+			if (PendingMap)
+				for (INT i = 0; i < PendingMap->List.Num(); i++)
+					if (PendingMap->List(i).Package)
+					{
+						UObject::ResetLoaders(PendingMap->List(i).Package, 0, 1);
+						break;
+					}
 			return nullptr;
 		}
 		unguard;
@@ -402,20 +531,13 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			GLevel->TravelAddresses = *TravelAddresses;
 		unguard;
 	}
+	if (RenderDevice && !RenderDevice->SupportsCubemaps)
+		appRemoveCubemapReferences();
 
 	{
 		LOADMAP_PHASE(Cleanup);
 		if (appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) != 0)
-		{
-			Flush(0);
-			for (TObjectIterator<AActor> It; It; ++It)
-				if (It->IsIn(GLevel->GetOuter()))
-					It->SetFlags(RF_DropRefs);
-			for (INT i = 0; i < GLevel->Actors.Num(); i++)
-				if (GLevel->Actors(i))
-					GLevel->Actors(i)->ClearFlags(RF_DropRefs);
-			CollectGarbage(RF_Native);
-		}
+			CollectOldLevel();
 		GLevel->SetActorCollision(1, 0);
 		appCheckNavigationNetwork(GLevel);
 		unguard;
@@ -435,6 +557,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 	{
 		LOADMAP_PHASE(InitGameInfo);
 		FString Options, GameClassName;
+		// The choice that made the game (-1: none was made here).
+		INT GameChoice = -1;
 		appGameClassName(URL, Options, GameClassName);
 		if (GLevel->IsServer() && !Info->Game)
 		{
@@ -445,23 +569,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 			                                                      reinterpret_cast<UObject*>(ANY_PACKAGE),
 			                                                      *Info->DefaultGameType)))
 				GLevel->CheckDefaultGameType(*URL.Map);
-			UClass* GameClass = nullptr;
-			if (GameClassName.Len())
-				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr, *GameClassName, nullptr, 0, nullptr);
-			if (!GameClass && Info->DefaultGameType.Len())
-				GameClass =
-				    StaticLoadClass(AGameInfo::StaticClass(), nullptr, *Info->DefaultGameType, nullptr, 0, nullptr);
-			if (!GameClass && appStricmp(GLevel->GetOuter()->GetName(), TEXT("Entry")) == 0)
-				GameClass = AGameInfo::StaticClass();
-			if (!GameClass)
-				GameClass = StaticLoadClass(AGameInfo::StaticClass(), nullptr,
-				                            Client ? TEXT("ini:Engine.Engine.DefaultGame")
-				                                   : TEXT("ini:Engine.Engine.DefaultServerGame"),
-				                            nullptr, 0, nullptr);
-			if (!GameClass)
-				GameClass = AGameInfo::StaticClass();
-			GLog->Logf(TEXT("Game class is '%s'"), GameClass->GetName());
-			Info->Game = Cast<AGameInfo>(GLevel->SpawnActor(GameClass));
+			GameChoice = ChooseGame(GLevel, GameClassName, Client != nullptr, 0);
+			// The plain game class is the engine's own.
 			check(Info->Game != nullptr);
 		}
 
@@ -485,7 +594,7 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 				if (!GLevel->Listen(ListenError))
 					appErrorf(TEXT("%s"), *LocalizedError(TEXT("ServerListen"), TEXT("Engine"), *ListenError));
 			}
-			Info->DetailMode = 2;
+			Info->DetailMode = appLoadMapDetailMode(Client);
 			if (GStatGraph)
 				GStatGraph->Reset();
 			unguard;
@@ -494,6 +603,21 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		{
 			LOADMAP_PHASE(BeginPlay);
 			appBeginPlayLevel(this, GLevel, Options);
+			// A game that destroyed itself in its start-up events gives way
+			// to the next choice, started now.
+			while (GameChoice >= 0 && GameChoice < 4 && (!Info->Game || Info->Game->bDeleteMe))
+			{
+				GLog->Logf(NAME_Warning, TEXT("Game class %s did not last through its start-up; the next choice is tried"),
+				           Info->Game ? *Info->Game->GetClass()->GetPathName() : TEXT("of the game"));
+				Info->Game = nullptr;
+				GameChoice = ChooseGame(GLevel, GameClassName, Client != nullptr, GameChoice + 1);
+				check(Info->Game != nullptr);
+				AGameInfoEvents::InitGame_Parms Parms;
+				Parms.Options = Options;
+				Parms.Error = TEXT("");
+				appSendActorEvent(Info->Game, FName(TEXT("InitGame")), &Parms, 0);
+				appSendActorEvent(Info->Game, FName(TEXT("SetGrammar")), nullptr, 0);
+			}
 			unguard;
 		}
 		unguard;
@@ -511,6 +635,8 @@ ULevel* UGameEngine::LoadMap(const FURL& URL, UPendingLevel* Pending, const TMap
 		if (Client)
 		{
 			MatchViewportsToActors(Client, GLevel->IsServer() ? GLevel : GEntry, URL, FString());
+			if (AudioDevice)
+				AudioDevice->SetViewport(AudioDevice->GetViewport());
 			for (INT i = 0; i < Client->Viewports.Num(); i++)
 			{
 				UViewport* Viewport = Client->Viewports(i);

@@ -14,7 +14,7 @@
 FStdinCommands::~FStdinCommands()
 {
 	if (Fd >= 0)
-		fcntl(Fd, F_SETFL, SavedFlags);
+		appRestoreDescriptorFlags();
 }
 
 UBOOL FStdinCommands::Open(INT InFd)
@@ -26,13 +26,16 @@ UBOOL FStdinCommands::Open(INT InFd)
 	const int Flags = fcntl(InFd, F_GETFL, 0);
 	if (Flags == -1)
 		return 0;
+	// The blocking mode comes back however the process ends, a fatal error
+	// or a crash included: the descriptor is shared with the shell.
+	appKeepDescriptorFlags(InFd);
 	if (fcntl(InFd, F_SETFL, Flags | O_NONBLOCK) == -1)
 	{
+		appRestoreDescriptorFlags();
 		GLog->Log(NAME_Warning, TEXT("Failed to set stdin non-blocking."));
 		return 0;
 	}
 	Fd = InFd;
-	SavedFlags = Flags;
 	bReading = 1;
 	return 1;
 	unguard;

@@ -25,13 +25,9 @@ FLOAT Lesser(FLOAT A, FLOAT B)
 // name's line (a mesh that cannot drive the wheels is a plain log line).
 void WarnOnce(const ASVehicle* V, const TCHAR* Text, EName Event = NAME_Warning)
 {
-	static TArray<FString> Warned;
-	const FString Key = FString::Printf(TEXT("%s|%s"), *V->GetPathName(), Text);
-	if (Warned.FindItemIndex(Key) != INDEX_NONE)
-		return;
-	if (Warned.Num() < 4096)
-		Warned.AddItem(Key);
-	GLog->Logf(Event, TEXT("%s (%s)"), Text, V->GetName());
+	static FObjectWarnList Warned(TEXT("SVehicle"), 4096);
+	if (Warned.First(V, appStrCrc(Text)))
+		GLog->Logf(Event, TEXT("%s (%s)"), Text, V->GetName());
 }
 
 UBOOL Finite(const FVector& V)
@@ -276,7 +272,10 @@ void appVehicleGraphData(UObject* Vehicle, const FString& DataName, FLOAT DataVa
 	guard(appVehicleGraphData);
 	if (!GStatGraph || !Vehicle)
 		return;
+	// The lines vehicles made in the graph as it is: a map load empties the
+	// graph, and with it this list.
 	static TArray<FString> Made;
+	static UBOOL bWarned = 0;
 	FString Name = FString::Printf(TEXT("%s_%s"), Vehicle->GetName(), *DataName);
 	if (Name.Len() > VEHICLE_GRAPH_MaxName)
 		Name = Name.Left(VEHICLE_GRAPH_MaxName);
@@ -284,7 +283,14 @@ void appVehicleGraphData(UObject* Vehicle, const FString& DataName, FLOAT DataVa
 	{
 		if (Made.Num() >= VEHICLE_GRAPH_MaxLines)
 		{
-			static UBOOL bWarned = 0;
+			for (INT i = Made.Num() - 1; i >= 0; i--)
+				if (!GStatGraph->LineIndices.Find(Made(i)))
+					Made.Remove(i);
+			if (Made.Num() < VEHICLE_GRAPH_MaxLines)
+				bWarned = 0;
+		}
+		if (Made.Num() >= VEHICLE_GRAPH_MaxLines)
+		{
 			if (!bWarned)
 				GLog->Logf(NAME_Warning, TEXT("GraphData: no more than %i lines; %s is not drawn"),
 				           INT(VEHICLE_GRAPH_MaxLines), *Name);

@@ -133,26 +133,41 @@ void appKarmaDestroyModel(FKarmaModel* M)
 {
 	if (!M)
 		return;
-	// A ragdoll's part goes with the whole ragdoll.
-	if (M->Skeleton)
+	FKarmaWorld* W = M->World;
+	if (!M->bRemoved)
 	{
-		KTermSkeletonKarma(M->Skeleton);
+		// A ragdoll's part goes with the whole ragdoll.
+		if (M->Skeleton)
+		{
+			KTermSkeletonKarma(M->Skeleton);
+			return;
+		}
+		if (W)
+		{
+			for (INT i = W->Joints.Num() - 1; i >= 0; i--)
+				if (i < W->Joints.Num() && (W->Joints(i)->Model1 == M || W->Joints(i)->Model2 == M))
+					appKarmaDestroyJoint(W->Joints(i));
+			appKarmaForgetKitBody(W, M);
+		}
+		// ODE takes the body out of its joints (the step's contacts among
+		// them), so a body ended before the solve takes no part in it.
+		if (M->Geom)
+			dGeomDestroy(M->Geom);
+		if (M->Body)
+			dBodyDestroy(M->Body);
+		M->Geom = nullptr;
+		M->Body = nullptr;
+		if (M->Owner && appKarmaFindModel(M->Owner) == M)
+			appKarmaSetModel(M->Owner, nullptr);
+		M->Owner = nullptr;
+		M->bRemoved = 1;
+	}
+	// While the world steps the record stays in its list until the step
+	// is over.
+	if (W && W->Stepping > 0)
 		return;
-	}
-	if (FKarmaWorld* W = M->World)
-	{
-		for (INT i = W->Joints.Num() - 1; i >= 0; i--)
-			if (i < W->Joints.Num() && (W->Joints(i)->Model1 == M || W->Joints(i)->Model2 == M))
-				appKarmaDestroyJoint(W->Joints(i));
-		appKarmaForgetKitBody(W, M);
+	if (W)
 		W->Models.RemoveItem(M);
-	}
-	if (M->Geom)
-		dGeomDestroy(M->Geom);
-	if (M->Body)
-		dBodyDestroy(M->Body);
-	if (M->Owner && appKarmaFindModel(M->Owner) == M)
-		appKarmaSetModel(M->Owner, nullptr);
 	delete M;
 }
 

@@ -288,9 +288,14 @@ McdLineSegIntersectFn McdGeometryGetLineSegIntersectFnPtr(FKarmaModel* /*Model*/
 
 void McdModelUpdate(FKarmaModel* M)
 {
-	// A ragdoll's static parts stay where they froze.
-	if (!M || M->Body || !M->Owner || !M->Geom || M->Skeleton)
+	if (!M || M->Body || !M->Owner || !M->Geom)
 		return;
+	// A frozen ragdoll's static parts move as one with their actor.
+	if (M->Skeleton)
+	{
+		appKarmaFollowFrozenRagdoll(M);
+		return;
+	}
 	dReal P[3];
 	appKarmaToMetres(M->Owner->Location, P);
 	dMatrix3 R;

@@ -103,6 +103,9 @@ void MdtContactGroupDestroy(MdtContactGroupID G)
 		MdtContactGroupDestroyContact(G, G->Contacts.Last());
 	if (G->World)
 		G->World->KitGroups.RemoveItem(G);
+	// No wheel keeps the handle of a group that is gone.
+	if (G->Wheel && G->Wheel->ContactGroup == G)
+		G->Wheel->ContactGroup = nullptr;
 	delete G;
 }
 

@@ -76,6 +76,13 @@ struct FKarmaModel
 	INT RagdollBone = -1;
 	FVector PartCentre = FVector(0, 0, 0);
 	FLOAT PartMass = 0.f;
+	// A frozen part: where its actor stood and how it was turned when the
+	// part was last placed (the part follows the actor's later moves).
+	FVector OwnerLocation = FVector(0, 0, 0);
+	FRotator OwnerRotation = FRotator(0, 0, 0);
+	// Ended while its world stepped: its body, geometry and owner are gone
+	// and only the record is left in the world's list until the step ends.
+	UBOOL bRemoved = 0;
 };
 
 // A constraint's joint: between the bodies of its two actors (the second
@@ -111,6 +118,9 @@ struct FKarmaContactGroup
 	FKarmaWorld* World = nullptr;
 	FKarmaModel* Body0 = nullptr;
 	FKarmaModel* Body1 = nullptr;
+	// The vehicle wheel whose handle (USVehicleWheel::ContactGroup) names
+	// the group, or null; the handle is cleared when the group ends.
+	USVehicleWheel* Wheel = nullptr;
 	UBOOL bEnabled = 0;
 	TArray<FKarmaKitContact*> Contacts;
 	// The force on each body in the last step (newtons).
@@ -126,8 +136,12 @@ struct FKarmaWorld
 	dJointGroupID ContactGroup = nullptr;
 	// The level's own geometry, whose collider asks the level's checks.
 	dGeomID LevelGeom = nullptr;
-	// Models in the order they were made.
+	// Models in the order they were made. While a step runs (Stepping above
+	// zero) nothing leaves this list: a model ended then is marked removed
+	// and freed when the step is over, so the step's loops, which walk the
+	// list by index, and its contact records never meet a freed model.
 	TArray<FKarmaModel*> Models;
+	INT Stepping = 0;
 	TArray<FKarmaJoint*> Joints;
 	// Constraints whose bodies did not exist yet when they started.
 	TArray<AKConstraint*> PendingConstraints;
@@ -245,10 +259,16 @@ void appKarmaAddKitContacts(FKarmaWorld* World);
 void appKarmaReadKitForces(FKarmaWorld* World);
 void appKarmaForgetKitBody(FKarmaWorld* World, FKarmaModel* Model);
 void appKarmaDestroyKitGroups(FKarmaWorld* World);
+// Ends the group of every wheel that its chassis no longer simulates (taken
+// out of the vehicle's Wheels, or its chassis gone): run before each solve.
+void appKarmaDropLostWheels(FKarmaWorld* World);
 
 // The ragdolls of a world before each solve: their cone limits and bone
 // lifters for one sub-step.
 void appKarmaStepRagdolls(FKarmaWorld* World, FLOAT DeltaSeconds);
+// A frozen ragdoll's parts (static boxes), its box and its bones' poses
+// moved by its actor's change of place and turn since they were placed.
+void appKarmaFollowFrozenRagdoll(FKarmaModel* Part);
 // Whether the model is the one its actor answers with (a ragdoll's first
 // part; not its other parts).
 UBOOL appKarmaIsActorModel(const FKarmaModel* Model);

@@ -580,12 +580,70 @@ void KFreezeRagdoll(AActor* Actor)
 		RagdollPoseToMatrix(C, R);
 		dGeomSetRotation(M->Geom, R);
 	}
+	// From here on the parts move with the actor.
+	for (FKarmaModel* M : I->KSkelModels)
+		if (M)
+		{
+			M->OwnerLocation = Actor->Location;
+			M->OwnerRotation = Actor->Rotation;
+		}
 	I->KBoneLifters.Empty();
 	RagdollUpdateBox(I);
 	I->bKRagdollBoxFrozen = 1;
 	I->bKRagdollBoxLive = 0;
 	Actor->Velocity = FVector(0, 0, 0);
 	RagdollRelease(Actor);
+	RagdollRefreshPose(I);
+	unguard;
+}
+
+void appKarmaFollowFrozenRagdoll(FKarmaModel* Part)
+{
+	guard(appKarmaFollowFrozenRagdoll);
+	USkeletalMeshInstance* I = Part ? Part->Skeleton : nullptr;
+	AActor* A = Part ? Part->Owner : nullptr;
+	if (!I || !A || Part->Body || !I->bKRagdollBoxFrozen || A->bStatic)
+		return;
+	if (A->Location == Part->OwnerLocation && A->Rotation == Part->OwnerRotation)
+		return;
+	if (!appKarmaSaneVector(A->Location, 1e6f))
+		return;
+	// The actor's change of place and turn: a point of its old frame goes
+	// to the same point of its new frame.
+	const FVector From = Part->OwnerLocation, To = A->Location;
+	const FCoords Old = GMath.UnitCoords / Part->OwnerRotation;
+	const FCoords New = GMath.UnitCoords / A->Rotation;
+	const auto Turn = [&](const FVector& V)
+	{ return New.XAxis * (V | Old.XAxis) + New.YAxis * (V | Old.YAxis) + New.ZAxis * (V | Old.ZAxis); };
+	const auto Carry = [&](FCoords& C)
+	{
+		C.Origin = To + Turn(C.Origin - From);
+		C.XAxis = Turn(C.XAxis);
+		C.YAxis = Turn(C.YAxis);
+		C.ZAxis = Turn(C.ZAxis);
+	};
+	for (FKarmaModel* M : I->KSkelModels)
+	{
+		if (!M || M->Body || !M->Geom)
+			continue;
+		FCoords C = appKarmaBodyCoords(M);
+		Carry(C);
+		if (RagdollOrthonormal(C))
+		{
+			dReal P[3];
+			appKarmaToMetres(C.Origin, P);
+			dGeomSetPosition(M->Geom, P[0], P[1], P[2]);
+			dMatrix3 R;
+			RagdollPoseToMatrix(C, R);
+			dGeomSetRotation(M->Geom, R);
+		}
+		M->OwnerLocation = To;
+		M->OwnerRotation = A->Rotation;
+	}
+	// The bones keep their frozen pose in the new place.
+	for (FCoords& Pose : I->KPhysBonePoses)
+		Carry(Pose);
+	RagdollUpdateBox(I);
 	RagdollRefreshPose(I);
 	unguard;
 }

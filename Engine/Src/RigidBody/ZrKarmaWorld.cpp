@@ -355,6 +355,23 @@ FVector GravityOf(AActor* Actor, FKarmaModel* M)
 	}
 	return G;
 }
+
+// A step of the world: models ended while it runs are freed when it ends.
+struct FKarmaStepScope
+{
+	FKarmaWorld* W;
+	explicit FKarmaStepScope(FKarmaWorld* InWorld) : W(InWorld) { W->Stepping++; }
+	~FKarmaStepScope()
+	{
+		if (--W->Stepping > 0)
+			return;
+		for (INT i = W->Models.Num() - 1; i >= 0; i--)
+			if (i < W->Models.Num() && W->Models(i)->bRemoved)
+				appKarmaDestroyModel(W->Models(i));
+	}
+	FKarmaStepScope(const FKarmaStepScope&) = delete;
+	FKarmaStepScope& operator=(const FKarmaStepScope&) = delete;
+};
 } // namespace
 
 /*-----------------------------------------------------------------------------
@@ -374,6 +391,10 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 		W->bWarnedStep = 1;
 		return;
 	}
+	// Script runs in the pre-steps (a vehicle's UpdateVehicle) and may end
+	// any body: the loops below walk the models by index and skip ended
+	// ones, which stay listed until the step is over.
+	FKarmaStepScope Scope(W);
 	// The contact update: each simulated actor's own contact work (its
 	// repulsors), then the collision of every body with the level and with
 	// each other.
@@ -414,7 +435,9 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 	}
 	// Ragdolls' cone limits and bone lifters.
 	appKarmaStepRagdolls(W, DeltaSeconds);
-	// The kit's contact groups (a vehicle's wheels) join the solve.
+	// The kit's contact groups (a vehicle's wheels) join the solve; a wheel
+	// script took out of its vehicle has none.
+	appKarmaDropLostWheels(W);
 	appKarmaAddKitContacts(W);
 	dWorldQuickStep(W->World, DeltaSeconds);
 	appKarmaReadKitForces(W);
@@ -423,6 +446,8 @@ void KWorldStepSafeTime(ULevel* Level, FLOAT DeltaSeconds)
 	// units per second. A body keeps the largest of the tick.
 	for (const FKarmaWorld::FLevelFeedback& L : W->LevelFeedback)
 	{
+		if (L.Model->bRemoved)
+			continue;
 		const dReal* F = L.bSecondBody ? L.Feedback->f2 : L.Feedback->f1;
 		const FLOAT Along = FLOAT(F[0] * L.Normal.X + F[1] * L.Normal.Y + F[2] * L.Normal.Z);
 		const FLOAT Impulse = Along * DeltaSeconds * K_ME2UScale;

@@ -52,15 +52,42 @@ MdtContactGroupID GroupOf(USVehicleWheel* W)
 	return static_cast<MdtContactGroupID>(W->ContactGroup);
 }
 
+// The wheel's group when it acts on this chassis; one made for another
+// chassis (the wheel moved between vehicles, or its chassis body was made
+// anew) goes, and the wheel gets a new one.
+MdtContactGroupID GroupOf(USVehicleWheel* W, FKarmaModel* Chassis)
+{
+	MdtContactGroupID G = GroupOf(W);
+	if (G && (G->Wheel != W || G->Body0 != Chassis || G->World != Chassis->World))
+	{
+		if (G->Wheel == W)
+			MdtContactGroupDestroy(G);
+		W->ContactGroup = nullptr;
+		G = nullptr;
+	}
+	return G;
+}
+
+// Whether the vehicle simulates the wheel: one of its first
+// MaxSimulatedWheels wheels that are set.
+UBOOL Simulates(const ASVehicle* V, const USVehicleWheel* Wheel)
+{
+	INT Count = 0;
+	for (INT i = 0; i < V->Wheels.Num() && Count < ASVehicle::MaxSimulatedWheels; i++)
+		if (const USVehicleWheel* W = V->Wheels(i))
+		{
+			if (W == Wheel)
+				return 1;
+			Count++;
+		}
+	return 0;
+}
+
 void WarnOnce(const ASVehicle* V, const TCHAR* Text)
 {
-	static TArray<FString> Warned;
-	const FString Key = FString::Printf(TEXT("%s|%s"), *V->GetPathName(), Text);
-	if (Warned.FindItemIndex(Key) != INDEX_NONE)
-		return;
-	if (Warned.Num() < 4096)
-		Warned.AddItem(Key);
-	GLog->Logf(NAME_Warning, TEXT("%s (%s)"), Text, V->GetName());
+	static FObjectWarnList Warned(TEXT("SVehicle contacts"), 4096);
+	if (Warned.First(V, appStrCrc(Text)))
+		GLog->Logf(NAME_Warning, TEXT("%s (%s)"), Text, V->GetName());
 }
 } // namespace
 
@@ -128,7 +155,7 @@ void ASVehicle::preContactUpdate()
 			DebugLine(S, S + Side * 10.f, 255, 0, 255);
 		}
 
-		MdtContactGroupID G = GroupOf(W);
+		MdtContactGroupID G = GroupOf(W, Model);
 		if (!bTouch)
 		{
 			if (G)
@@ -151,6 +178,7 @@ void ASVehicle::preContactUpdate()
 				MdtConstraintID Con = MdtContactGroupQuaConstraint(G);
 				MdtConstraintSetBodies(Con, Body, nullptr);
 				MdtConstraintEnable(Con);
+				G->Wheel = W;
 				W->ContactGroup = G;
 			}
 			MdtContactID Contact = MdtContactGroupGetFirstContact(G);
@@ -275,5 +303,32 @@ void KTermSVehicleDynamics(ASVehicle* Vehicle)
 		MdtContactGroupDestroy(G);
 		W->ContactGroup = nullptr;
 	}
+	unguard;
+}
+
+void appKarmaDropLostWheels(FKarmaWorld* World)
+{
+	guard(appKarmaDropLostWheels);
+	if (!World)
+		return;
+	for (INT i = World->KitGroups.Num() - 1; i >= 0; i--)
+	{
+		FKarmaContactGroup* G = World->KitGroups(i);
+		if (!G->Wheel)
+			continue;
+		const ASVehicle* V = G->Body0 ? Cast<ASVehicle>(G->Body0->Owner) : nullptr;
+		if (!V || V->bDeleteMe || G->Wheel->ContactGroup != G || !Simulates(V, G->Wheel))
+			MdtContactGroupDestroy(G);
+	}
+	unguard;
+}
+
+void USVehicleWheel::Destroy()
+{
+	guard(USVehicleWheel::Destroy);
+	if (MdtContactGroupID G = GroupOf(this))
+		MdtContactGroupDestroy(G);
+	ContactGroup = nullptr;
+	Super::Destroy();
 	unguard;
 }

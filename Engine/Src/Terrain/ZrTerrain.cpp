@@ -174,8 +174,7 @@ UBOOL ATerrainInfo::ValidateLoadedData()
 	guard(ATerrainInfo::ValidateLoadedData);
 	const TCHAR* Fault = nullptr;
 	const SQWORD Vertex = SQWORD(MapSizeX) * SQWORD(MapSizeY);
-	if (!IsFiniteNonZero(HeightMapScale.X) || !IsFiniteNonZero(HeightMapScale.Y) ||
-	    !IsFiniteNonZero(HeightMapScale.Z))
+	if (!IsFiniteNonZero(HeightMapScale.X) || !IsFiniteNonZero(HeightMapScale.Y) || !IsFiniteNonZero(HeightMapScale.Z))
 		Fault = TEXT("its height-map scale is not finite and non-zero");
 	else if (MapSizeX < 0 || MapSizeY < 0 || MapSizeX > TERRAIN_MAX_MAP_SIZE || MapSizeY > TERRAIN_MAX_MAP_SIZE)
 		Fault = TEXT("its map size is out of range");
@@ -274,7 +273,16 @@ void ATerrainInfo::CheckComputeDataOnLoad()
 	if (bComputeDataOnLoad && !bRefused)
 	{
 		bComputeDataOnLoad = 0;
+		const DOUBLE Start = appSeconds();
 		Update(0.f, 0, 0, 0, 0, 0);
+		// What the first use of a loaded terrain cost: on a large one, the
+		// longest step of a map's start after the level is up.
+		INT Decorations = 0;
+		for (const FDecorationLayerData& L : DecoLayerData)
+			for (const FDecoSectorInfo& S : L.Sectors)
+				Decorations += S.Decorations.Num();
+		GLog->Logf(TEXT("Terrain %s: built %i sectors with %i decorations in %.2f seconds"), GetName(), Sectors.Num(),
+		           Decorations, appSeconds() - Start);
 	}
 	unguard;
 }

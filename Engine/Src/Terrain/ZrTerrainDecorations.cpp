@@ -38,6 +38,9 @@ FLOAT DecoValue(const FDecoRange& R)
 	return R.Max + (R.Min - R.Max) * appSRand();
 }
 
+// DecorationWarnings' bit for the layer count (bit L is layer L's).
+constexpr DWORD DECO_WARNED_LAYER_COUNT = 1u << 31;
+
 // Placement data that fits DecoLayers and Sectors.
 UBOOL DecoDataFits(const ATerrainInfo* T)
 {
@@ -57,16 +60,30 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 		return;
 	if (!DecoDataFits(this))
 	{
-		DecoLayerData.Empty();
+		DecoLayerData.Empty(DecoLayers.Num());
 		for (INT L = 0; L < DecoLayers.Num(); L++)
 		{
 			FDecorationLayerData* D = new (DecoLayerData) FDecorationLayerData();
+			D->Sectors.Empty(Sectors.Num());
 			for (INT s = 0; s < Sectors.Num(); s++)
 				new (D->Sectors) FDecoSectorInfo();
 		}
 	}
 	UTerrainSector* S = Sectors(SectorIndex);
 	const INT MX = MapSizeX;
+	const INT NumLayers = std::min(DecoLayers.Num(), INT(TERRAIN_MAX_DECO_LAYERS));
+	if (DecoLayers.Num() > NumLayers && !(DWORD(DecorationWarnings) & DECO_WARNED_LAYER_COUNT))
+	{
+		GLog->Logf(NAME_Warning, TEXT("Terrain %s: %i decoration layers; only the first %i are placed"), GetName(),
+		           DecoLayers.Num(), NumLayers);
+		DecorationWarnings = INT(DWORD(DecorationWarnings) | DECO_WARNED_LAYER_COUNT);
+	}
+	// Nothing is drawn on a dedicated server.
+	const UBOOL bDedicated = Level && Level->NetMode == NM_DedicatedServer;
+	// The sector's fixed share of the terrain's decorations: what it holds
+	// never depends on the other sectors.
+	INT SectorLeft = INT(TERRAIN_MAX_TERRAIN_DECORATIONS) / std::max(Sectors.Num(), 1);
+	const SQWORD TerrainQuads = SQWORD(std::max(MX - 1, 0)) * std::max(MapSizeY - 1, 0);
 	for (INT L = 0; L < DecoLayers.Num(); L++)
 	{
 		FDecorationLayer& Layer = DecoLayers(L);
@@ -74,16 +91,41 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 		D.Decorations.Empty();
 		D.Location = S->Location;
 		D.Radius = S->Radius;
-		if (!Layer.StaticMesh || !Layer.DensityMap)
+		if (L >= NumLayers || bDedicated || !Layer.StaticMesh || !Layer.DensityMap)
 			continue;
 		if (SQWORD(S->OffsetX) + S->QuadsX >= MX || SQWORD(S->OffsetY) + S->QuadsY >= MapSizeY ||
 		    Vertices.Num() < MX * MapSizeY)
 			continue;
-		const INT Tries = std::clamp(Layer.TriesPerQuad, 0, INT(TERRAIN_MAX_TRIES_PER_QUAD));
+		// One warning a layer, whichever cap it meets first; the text is
+		// made only for that one (the caps are met in every sector).
+		auto WarnCapped = [&](auto&& Text)
+		{
+			if (DWORD(DecorationWarnings) & (1u << L))
+				return;
+			GLog->Logf(NAME_Warning, TEXT("Terrain %s: decoration layer %i capped: %s"), GetName(), L, *Text());
+			DecorationWarnings = INT(DWORD(DecorationWarnings) | (1u << L));
+		};
+		INT Tries = std::clamp(Layer.TriesPerQuad, 0, INT(TERRAIN_MAX_TRIES_PER_QUAD));
+		if (TerrainQuads > 0 && SQWORD(Tries) * TerrainQuads > TERRAIN_MAX_DECO_TRIES)
+		{
+			const INT Asked = Tries;
+			Tries = INT(TERRAIN_MAX_DECO_TRIES / TerrainQuads);
+			WarnCapped(
+			    [&]
+			    {
+				    return FString::Printf(TEXT("%i tries a quad, not %i (%i tries over the terrain at most)"), Tries,
+				                           Asked, INT(TERRAIN_MAX_DECO_TRIES));
+			    });
+		}
+		const INT Limit = std::min(INT(TERRAIN_MAX_DECORATIONS), SectorLeft);
+		// Room for what the tries can place, trimmed to what they did: a
+		// sector holds no more than its decorations.
+		D.Decorations.Empty(INT(std::min(SQWORD(Limit), SQWORD(Tries) * S->QuadsX * S->QuadsY)));
 		appSRandInit(INT(DWORD(Layer.Seed) + DWORD(SectorIndex)));
 		INT n = 0;
 		UBOOL bFull = 0;
-		FTerrainVertexStream* Stream = VertexStreams.IsValidIndex(S->StreamIndex) ? &VertexStreams(S->StreamIndex) : nullptr;
+		FTerrainVertexStream* Stream =
+		    VertexStreams.IsValidIndex(S->StreamIndex) ? &VertexStreams(S->StreamIndex) : nullptr;
 		for (INT y = 0; y < S->QuadsY && !bFull; y++)
 			for (INT x = 0; x < S->QuadsX && !bFull; x++)
 			{
@@ -97,12 +139,18 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 					const FLOAT m = DecoValue(Layer.DensityScaleRange);
 					if (!(r1 < a * (1.f / 255.f) * m))
 						continue;
-					if (D.Decorations.Num() >= TERRAIN_MAX_DECORATIONS)
+					if (D.Decorations.Num() >= Limit)
 					{
-						if (!bDecorationsWarned)
-							GLog->Logf(NAME_Warning, TEXT("Terrain %s: decoration layer %i holds %i decorations a sector at most"),
-							           GetName(), L, INT(TERRAIN_MAX_DECORATIONS));
-						bDecorationsWarned = 1;
+						if (Limit == SectorLeft)
+							WarnCapped(
+							    [&]
+							    {
+								    return FString::Printf(TEXT("%i decorations in sector %i, what its layers leave of "
+								                                "the sector's share of the %i a terrain holds"),
+								                           Limit, SectorIndex, INT(TERRAIN_MAX_TERRAIN_DECORATIONS));
+							    });
+						else
+							WarnCapped([&] { return FString::Printf(TEXT("%i decorations a sector at most"), Limit); });
 						bFull = 1;
 						break;
 					}
@@ -159,6 +207,8 @@ void ATerrainInfo::UpdateDecorations(INT SectorIndex)
 					}
 				}
 			}
+		D.Decorations.Shrink();
+		SectorLeft -= D.Decorations.Num();
 	}
 	unguard;
 }
@@ -234,8 +284,7 @@ void ATerrainInfo::RenderDecorations(FLevelSceneNode* SceneNode, FRenderInterfac
 	if (SectorSort)
 	{
 		IntSortOrder = SectorSort == 2 ? -1 : 1;
-		Sort(Keys.GetData(), Keys.Num(),
-		     [](SQWORD A, SQWORD B) { return IntSortOrder * ((A > B) - (A < B)); });
+		Sort(Keys.GetData(), Keys.Num(), [](SQWORD A, SQWORD B) { return IntSortOrder * ((A > B) - (A < B)); });
 	}
 	INT Triangles = 0, Decorations = 0;
 	for (INT k = Keys.Num() - 1; k >= 0; k--)
@@ -283,7 +332,9 @@ void ATerrainInfo::RenderDecorations(FLevelSceneNode* SceneNode, FRenderInterfac
 				INT Slot = 0;
 				for (const FTerrainSectorLightInfo& R : S->StaticLightRecords)
 				{
-					AActor* A = R.LightActor && R.LightActor->IsA(AActor::StaticClass()) ? static_cast<AActor*>(R.LightActor) : nullptr;
+					AActor* A = R.LightActor && R.LightActor->IsA(AActor::StaticClass())
+					                ? static_cast<AActor*>(R.LightActor)
+					                : nullptr;
 					if (!A || A->LightEffect != 20 || Slot >= 8)
 						continue;
 					FDynamicLight Light(A);

@@ -52,7 +52,7 @@ inline INT AiRecordSlot()
 }
 
 // The parameters of a recorded event, as (name, kind) pairs; kinds: 'o'
-// object of class, 'f' float, 'i' int, 'b' byte.
+// object of class, 'f' float, 'i' int, 'b' byte, 'u' bool.
 struct FAiParm
 {
 	const TCHAR* Name;
@@ -61,8 +61,8 @@ struct FAiParm
 };
 
 // Adds event Name with the given parameters; its body records the name,
-// the first object parameter, the first float and the first int (a byte is
-// recorded as the int).
+// the first object parameter, the first float and the first int (a byte or
+// a bool is recorded as the int).
 inline void AddRecordingEvent(FScriptClassBuilder& B, const TCHAR* Name, std::initializer_list<FAiParm> Parms)
 {
 	UFunction* F = B.AddFunction(Name);
@@ -70,6 +70,7 @@ inline void AddRecordingEvent(FScriptClassBuilder& B, const TCHAR* Name, std::in
 	UProperty* Flt = nullptr;
 	UProperty* Int = nullptr;
 	UProperty* Byt = nullptr;
+	UProperty* Bool = nullptr;
 	for (const FAiParm& P : Parms)
 	{
 		if (P.Kind == 'o')
@@ -86,6 +87,11 @@ inline void AddRecordingEvent(FScriptClassBuilder& B, const TCHAR* Name, std::in
 		{
 			UProperty* Prop = B.AddParm(F, P.Name, FSkType::Int());
 			Int = Int ? Int : Prop;
+		}
+		else if (P.Kind == 'u')
+		{
+			UProperty* Prop = B.AddParm(F, P.Name, FSkType::Bool());
+			Bool = Bool ? Bool : Prop;
 		}
 		else
 		{
@@ -107,6 +113,8 @@ inline void AddRecordingEvent(FScriptClassBuilder& B, const TCHAR* Name, std::in
 		A.LocalVar(Int);
 	else if (Byt)
 		A.Token(EX_PrimitiveCast).Byte(CST_ByteToInt).LocalVar(Byt);
+	else if (Bool)
+		A.Token(EX_PrimitiveCast).Byte(CST_BoolToInt).LocalVar(Bool);
 	else
 		A.Nothing();
 	A.EndParms();

@@ -3,6 +3,7 @@
 // the stall rule and the replication announcements.
 #include "AI/AITestSupport.h"
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -131,6 +132,9 @@ TEST_F(VehicleSteering, TheHopProbeNeedsAWayAhead)
 {
 	// A wall 200 units ahead: a goal beyond it hops, a goal straight below
 	// the car gives no way to probe and leaves the vertical input alone.
+	// The line checks take no end that is not a number, so the probe is
+	// seen by the floating-point flags: no division by zero, no invalid
+	// operation along the way.
 	Wall(FVector(200, 0, 0), 20.f, 100.f);
 	struct
 	{
@@ -148,7 +152,9 @@ TEST_F(VehicleSteering, TheHopProbeNeedsAWayAhead)
 		Car->VerticalInput = 0.f;
 		Car->ThrottleInput = 0.f;
 		Car->LastObstacleCheckTime = Now() - 1.f;
+		std::feclearexcept(FE_ALL_EXCEPT);
 		Car->moveToward(Case.Goal, Goal);
+		EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0) << Case.Goal.Z;
 		EXPECT_EQ(Car->LastObstacleCheckTime, Now()) << Case.Goal.Z;
 		EXPECT_EQ(Car->VerticalInput, Case.Vertical) << Case.Goal.Z;
 		EXPECT_TRUE(std::isfinite(Car->ThrottleInput) && std::isfinite(Car->SteerInput)) << Case.Goal.Z;

@@ -4,6 +4,7 @@
 #include "WorldTestSupport.h"
 #include "ZrGameInfoActors.h"
 #include "ZrPathBuilder.h"
+#include "ZrPhysicsHelpers.h"
 #include "ZrStaticMesh.h"
 #include "ZrTerrain.h"
 #include "ZrTexture.h"
@@ -319,5 +320,171 @@ TEST_F(MapCheckTest, APickupBaseFloatsMoreThanEightUnitsUp)
 		Base->CheckForErrors();
 		EXPECT_EQ(Checks->Count(Name(Base) + " : xPickupBase is floating", Base), Case.Reports) << Checks->All();
 		EXPECT_EQ(Checks->Entries.size(), size_t(Case.Reports)) << Checks->All();
+	}
+}
+
+// The actor's resource checks, one row each: a sprite without its texture,
+// a mesh without its mesh and the obsolete light effects.
+TEST_F(MapCheckTest, MissingResourcesAndObsoleteLightEffects)
+{
+	UTexture* Tex = New<UTexture>();
+	UMesh* Mesh = New<UMesh>();
+	const struct
+	{
+		const char* Row;
+		BYTE DrawType;
+		UTexture* Texture;
+		UMesh* Mesh;
+		BYTE LightEffect;
+		const char* Report;
+	} Cases[] = {
+	    {"sprite", DT_Sprite, nullptr, nullptr, 0, " : NULL texture reference (DT_Sprite)"},
+	    {"sprite with its texture", DT_Sprite, Tex, nullptr, 0, nullptr},
+	    {"mesh", DT_Mesh, nullptr, nullptr, 0, " : NULL mesh reference (DT_Mesh)"},
+	    {"mesh with its mesh", DT_Mesh, nullptr, Mesh, 0, nullptr},
+	    {"mesh and a texture", DT_Mesh, Tex, nullptr, 0, " : NULL mesh reference (DT_Mesh)"},
+	    {"light effect 1", DT_None, nullptr, nullptr, 1, " : Obsolete LightEffect"},
+	    {"light effect 2", DT_None, nullptr, nullptr, 2, " : Obsolete LightEffect"},
+	    {"light effect 3", DT_None, nullptr, nullptr, 3, " : Obsolete LightEffect"},
+	    {"light effect 7", DT_None, nullptr, nullptr, 7, " : Obsolete LightEffect"},
+	    {"light effect 4", DT_None, nullptr, nullptr, 4, nullptr},
+	    {"light effect 8", DT_None, nullptr, nullptr, 8, nullptr},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Row);
+		AActor* A = Quiet(AActor::StaticClass(), FVector(0, 0, 0));
+		A->DrawType = Case.DrawType;
+		A->Texture = Case.Texture;
+		A->Mesh = Case.Mesh;
+		A->LightEffect = Case.LightEffect;
+		Checks->Entries.clear();
+		A->CheckForErrors();
+		const size_t Reports = Case.Report ? 1 : 0;
+		EXPECT_EQ(Checks->Entries.size(), Reports) << Checks->All();
+		EXPECT_EQ(Checks->CountKind(MAPCHECK_Warning), INT(Reports)) << Checks->All();
+		if (Case.Report)
+			EXPECT_EQ(Checks->Count(Name(A) + Case.Report, A), 1) << Checks->All();
+		Level->DestroyActor(A);
+	}
+}
+
+// A brush with polygons that lack a material is reported once; the
+// builder brush and a volume never are.
+TEST_F(MapCheckTest, BrushesWithoutMaterials)
+{
+	UMaterial* Material = New<UTexture>();
+	auto Polys = [&](ABrush* B, std::initializer_list<UMaterial*> Materials)
+	{
+		B->Brush = New<UModel>();
+		B->Brush->Polys = New<UPolys>();
+		for (UMaterial* M : Materials)
+		{
+			FPoly P;
+			P.Init();
+			P.NumVertices = 3;
+			P.Vertices[1] = FVector(100, 0, 0);
+			P.Vertices[2] = FVector(0, 100, 0);
+			P.Material = M;
+			B->Brush->Polys->Element.AddItem(P);
+		}
+	};
+	const std::string Missing = " : Brush has NULL material reference(s)";
+	ABrush* Plain = Quiet<ABrush>(ABrush::StaticClass(), FVector(0, 0, 0));
+	ASSERT_NE(Plain, nullptr);
+	Polys(Plain, {Material, nullptr, nullptr});
+	Plain->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Name(Plain) + Missing, Plain), 1) << Checks->All();
+	Polys(Plain, {Material, Material});
+	Checks->Entries.clear();
+	Plain->CheckForErrors();
+	EXPECT_EQ(Checks->Entries.size(), 0u) << Checks->All();
+
+	ABrush* Builder = Level->Brush();
+	UModel* SavedBrush = Builder->Brush;
+	Polys(Builder, {nullptr});
+	APhysicsVolume* Volume = Quiet<APhysicsVolume>(APhysicsVolume::StaticClass(), FVector(100, 0, 0));
+	ASSERT_NE(Volume, nullptr);
+	Volume->Gravity = FVector(0, 0, -950);
+	Polys(Volume, {nullptr});
+	Checks->Entries.clear();
+	Builder->CheckForErrors();
+	Volume->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Name(Builder) + Missing), 0) << Checks->All();
+	EXPECT_EQ(Checks->Count(Name(Volume) + Missing), 0) << Checks->All();
+	Builder->Brush = SavedBrush;
+}
+
+// A pawn's AIScriptTag finds a live AIScript of that tag, nothing else.
+TEST_F(MapCheckTest, APawnsScriptTagNamesALiveAIScript)
+{
+	const std::string Missing = "No AIScript with Tag corresponding to this Pawn's AIScriptTag";
+	APawn* P = Quiet<APawn>(APawn::StaticClass(), FVector(0, 0, 0));
+	ASSERT_NE(P, nullptr);
+	P->AIScriptTag = FName(TEXT("Patrol"));
+	// Another kind of actor with the tag, and an AIScript under that name
+	// but another tag: neither counts.
+	AActor* Other = Quiet(AActor::StaticClass(), FVector(50, 0, 0));
+	Other->Tag = FName(TEXT("Patrol"));
+	AAIScript* Script = Quiet<AAIScript>(AAIScript::StaticClass(), FVector(100, 0, 0));
+	ASSERT_NE(Script, nullptr);
+	Script->Tag = FName(TEXT("Elsewhere"));
+	P->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Missing, P), 1) << Checks->All();
+	EXPECT_EQ(Checks->CountKind(MAPCHECK_Error), 1) << Checks->All();
+	Script->Tag = FName(TEXT("Patrol"));
+	Checks->Entries.clear();
+	P->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Missing), 0) << Checks->All();
+	// One waiting for clean-up is no longer there.
+	Script->bDeleteMe = 1;
+	P->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Missing, P), 1) << Checks->All();
+	Script->bDeleteMe = 0;
+	P->AIScriptTag = NAME_None;
+	Checks->Entries.clear();
+	P->CheckForErrors();
+	EXPECT_EQ(Checks->Count(Missing), 0) << Checks->All();
+}
+
+// A pickup needs its inventory spot, and a clear line to it: a wall of the
+// box room between them, or a floor that the boxed line back from the spot
+// scrapes, embeds it.
+TEST_F(MapCheckTest, PickupsNeedASpotInTheOpen)
+{
+	const std::string NoSpot = "No inventory spot for this pickup!";
+	const std::string Embedded = "Pickup embedded in collision geometry!";
+	const struct
+	{
+		const char* Row;
+		FVector Pickup;
+		bool bSpot;
+		FVector Spot;
+		INT NoSpots, Embeds;
+	} Cases[] = {
+	    {"no spot, beyond a wall", FVector(600, 0, 0), false, FVector(0, 0, 0), 1, 0},
+	    {"a spot in the open", FVector(0, 0, 0), true, FVector(200, 0, 0), 0, 0},
+	    {"a spot beyond a wall", FVector(0, 0, 0), true, FVector(700, 0, 0), 0, 1},
+	    {"a pickup just over the floor", FVector(0, 0, FloorZ + 1.f), true, FVector(200, 0, FloorZ + 3.f), 0, 1},
+	    {"both higher up", FVector(0, 0, FloorZ + 3.f), true, FVector(200, 0, FloorZ + 3.f), 0, 0},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Row);
+		APickup* P = Quiet<APickup>(APickup::StaticClass(), Case.Pickup);
+		ASSERT_NE(P, nullptr);
+		if (Case.bSpot)
+		{
+			P->MyMarker = Quiet<AInventorySpot>(AInventorySpot::StaticClass(), FVector(0, 0, 0));
+			ASSERT_NE(P->MyMarker, nullptr);
+			P->MyMarker->Location = Case.Spot;
+		}
+		Checks->Entries.clear();
+		P->CheckForErrors();
+		EXPECT_EQ(Checks->Count(NoSpot, P), Case.NoSpots) << Checks->All();
+		EXPECT_EQ(Checks->Count(Embedded, P), Case.Embeds) << Checks->All();
+		EXPECT_EQ(Checks->CountKind(MAPCHECK_Error), Case.NoSpots + Case.Embeds) << Checks->All();
+		P->MyMarker = nullptr;
+		Level->DestroyActor(P);
 	}
 }

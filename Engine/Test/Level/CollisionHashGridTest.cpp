@@ -126,16 +126,54 @@ TEST_F(FCollisionHashGridTest, HugeMovedAndTwiceFiledActors)
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 1);
 	Grid.RemoveActor(A);
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0);
-	// Moved without being taken out first: a warning, and no link left
-	// behind for the actor.
+	// Moved without being taken out first: a warning naming the actor, and
+	// no link left behind for it. Taken out where it was filed: no warning.
+	const std::string Moved = "Warning: " + Narrow(*A->GetFullName()) + " moved without proper hashing";
+	Grid.AddActor(A);
+	Log->Clear();
+	Grid.RemoveActor(A);
+	EXPECT_FALSE(Log->Has(Moved)) << ::testing::PrintToString(Log->Lines);
 	Grid.AddActor(A);
 	A->Location = FVector(5000, 0, 0);
 	Grid.RemoveActor(A);
+	EXPECT_TRUE(Log->Has(Moved)) << ::testing::PrintToString(Log->Lines);
 	A->Location = FVector(0, 0, 0);
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0);
 	// A query over a vast box tests the filed actors one by one.
 	Grid.AddActor(A);
 	EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1e6f, 1e6f, 1e6f), TRACE_AllColliding, 0, 0)), 1);
 	Grid.RemoveActor(A);
+	Mark.Pop();
+}
+
+// Cell keys are 32 bits that wrap: the highest cells make keys a signed
+// computation would overflow on (the checks are constant expressions, so an
+// overflowing key does not compile), and actors that high are filed, found
+// and taken out again.
+TEST_F(FCollisionHashGridTest, ActorsFarUpAndFarOutAreFiledAndFound)
+{
+	static_assert(FCollisionHash::KeyOf(0, 0, 2047) == 2146435072);
+	static_assert(FCollisionHash::KeyOf(0, 0, 2048) == INT(0x80000000u));
+	static_assert(FCollisionHash::KeyOf(HASH_CELLS - 1, HASH_CELLS - 1, HASH_CELLS - 1) ==
+	              INT(DWORD((QWORD(HASH_CELLS - 1) * (1 + 1024 + 1048576)) & 0xFFFFFFFFu)));
+	static_assert(FCollisionHash::KeyOf(1024, 0, 0) == FCollisionHash::KeyOf(0, 1, 0));
+
+	FCollisionHash Grid;
+	const FVector Places[] = {FVector(0, 0, 262000.f), FVector(0, 0, 300000.f), FVector(-1e6f, 2e6f, 3.5e6f),
+	                          FVector(4e6f, 4e6f, 4e6f), FVector(0, 0, 1e9f)};
+	FMemStackMark Mark(GMem);
+	for (const FVector& At : Places)
+	{
+		AActor* A = Loose(At, 40, 40);
+		Grid.AddActor(A);
+		EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, At, FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 1)
+		    << At.X << " " << At.Y << " " << At.Z;
+		EXPECT_EQ(CountHits(Grid.ActorLineCheck(GMem, At + FVector(0, 0, 100), At - FVector(0, 0, 100),
+		                                        FVector(0, 0, 0), TRACE_AllColliding, 0, nullptr)),
+		          1)
+		    << At.Z;
+		Grid.RemoveActor(A);
+		EXPECT_EQ(CountHits(Grid.ActorPointCheck(GMem, At, FVector(1, 1, 1), TRACE_AllColliding, 0, 0)), 0) << At.Z;
+	}
 	Mark.Pop();
 }

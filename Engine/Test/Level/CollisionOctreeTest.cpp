@@ -3,6 +3,7 @@
 // what the plain list answers, and the hash grid too where the grid's
 // rules agree.
 #include "WorldTestSupport.h"
+#include "ZrStaticMesh.h"
 #include "ZrTempLineBatcher.h"
 
 #include <map>
@@ -663,4 +664,48 @@ TEST_F(FCollisionOctreeTest, DrawQueuesOneCubePerNodeOfTheSubtree)
 		delete GTempLineBatcher;
 		GTempLineBatcher = nullptr;
 	}
+}
+
+// A mesh whose point check names no actor, as damaged collision data may.
+class UOctreeStrayHitMesh : public UStaticMesh
+{
+	DECLARE_CLASS(UOctreeStrayHitMesh, UStaticMesh, 0, EngineTest)
+public:
+	UOctreeStrayHitMesh() {}
+	INT PointCheck(FCheckResult& Result, AActor*, FVector Location, FVector, DWORD) override
+	{
+		Result.Actor = nullptr;
+		Result.Location = Location;
+		Result.Time = 0.f;
+		return 0;
+	}
+};
+IMPLEMENT_CLASS(UOctreeStrayHitMesh)
+
+// Its answer is left out, with one warning for its actor however often it
+// is asked; the actors beside it are still found.
+TEST_F(FCollisionOctreeTest, APointCheckNamingAnotherActorIsLeftOutWithOneWarning)
+{
+	FCollisionOctree T;
+	AActor* Good = Loose(FVector(0, 0, 0), 40, 40);
+	AActor* Stray = Loose(FVector(10, 0, 0), 40, 40);
+	Stray->StaticMesh =
+	    static_cast<UStaticMesh*>(UObject::StaticConstructObject(UOctreeStrayHitMesh::StaticClass(), Pkg));
+	Stray->bUseCylinderCollision = 1;
+	T.AddActor(Good);
+	T.AddActor(Stray);
+	FMemStackMark Mark(GMem);
+	for (INT Call = 0; Call < 3; Call++)
+	{
+		FCheckResult* Hits = T.ActorPointCheck(GMem, FVector(0, 0, 0), FVector(1, 1, 1), TRACE_AllColliding, 0, 0);
+		ASSERT_EQ(CountHits(Hits), 1);
+		EXPECT_EQ(Hits->Actor, Good);
+	}
+	INT Warnings = 0;
+	for (const std::string& L : Log->Lines)
+		Warnings += L.find("point check named another actor") != std::string::npos;
+	EXPECT_EQ(Warnings, 1);
+	T.RemoveActor(Good);
+	T.RemoveActor(Stray);
+	Mark.Pop();
 }

@@ -118,6 +118,34 @@ TEST_F(FStaticMeshBuildTest, TheCrateWeldsIntoTwentyFourVerticesAndTwoSections)
 	EXPECT_EQ(Crate->SourceTriangles.Num(), 12);
 }
 
+TEST_F(FStaticMeshBuildTest, TheBallIsARoundShellInTwoStripedSectionsWithOutwardNormals)
+{
+	UStaticMesh* Ball = Mesh(appMeshKitBall(), 2);
+	const INT Wedge = 2 * (MESHKIT_BALL_RINGS - 1);
+	ASSERT_EQ(Ball->Sections.Num(), 2);
+	EXPECT_EQ(Ball->Sections(0).NumTriangles, Wedge * MESHKIT_BALL_SEGMENTS / 2);
+	EXPECT_EQ(Ball->Sections(1).NumTriangles, Wedge * MESHKIT_BALL_SEGMENTS / 2);
+	const FLOAT R = MESHKIT_BALL_RADIUS;
+	EXPECT_NEAR((Ball->BoundingBox.Max - FVector(R, R, R)).Size(), 0.f, 0.1f);
+	EXPECT_NEAR((Ball->BoundingBox.Min + FVector(R, R, R)).Size(), 0.f, 0.1f);
+	// Every corner on the sphere, its smoothed normal pointing out of it;
+	// every triangle wound to face out (the engine's face normal).
+	for (INT i = 0; i < Ball->VertexStream.Vertices.Num(); i++)
+	{
+		const FStaticMeshVertex& V = Ball->VertexStream.Vertices(i);
+		EXPECT_NEAR(V.Position.Size(), R, 0.01f) << i;
+		EXPECT_GT(V.Normal | V.Position.SafeNormal(), 0.9f) << i;
+	}
+	for (const FStaticMeshTriangle& T : Ball->SourceTriangles)
+	{
+		const FVector Face = (T.Vertices[1] - T.Vertices[2]) ^ (T.Vertices[0] - T.Vertices[2]);
+		const FVector Centre = (T.Vertices[0] + T.Vertices[1] + T.Vertices[2]) / 3.f;
+		EXPECT_GT(Face | Centre, 0.f);
+	}
+	FString Error;
+	EXPECT_TRUE(Ball->ValidateRenderData(Error)) << ZrActorTest::Narrow(*Error);
+}
+
 namespace
 {
 // Two triangles sharing the edge (0,0,0)-(0,10,0), folded 90 degrees.

@@ -450,6 +450,13 @@ TEST_F(StaticMeshRenderTest, SortedBatchElementsByDistanceAndMirroring)
 	    {"a vertex not a number", 200.f, 1.f, true, true},
 	};
 	bool bReordered = false;
+	// The sort's time over the seven orderings, in the engine's counters: a
+	// clock counting in nanoseconds sees the sorts take more than its own
+	// readings cost.
+	if (!GStats.DwordValues.IsValidIndex(GEngineStats.STATS_StaticMesh_BatchedSort))
+		GEngineStats.Init();
+	ASSERT_TRUE(GStats.DwordValues.IsValidIndex(GEngineStats.STATS_StaticMesh_BatchedSort));
+	const DWORD SortCyclesBefore = GStats.GetDword(GEngineStats.STATS_StaticMesh_BatchedSort);
 	for (const auto& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
@@ -485,11 +492,9 @@ TEST_F(StaticMeshRenderTest, SortedBatchElementsByDistanceAndMirroring)
 				EXPECT_EQ(MeshOrder[t * 3 + (Case.Sign < 0 ? 2 - c : c)],
 				          _WORD(C->IndexBuffer.Indices(S.FirstIndex + t * 3 + c) - S.MinVertexIndex + E.MinVertexIndex));
 		const BYTE* Top = GSceneMem.GetTop();
-		const DWORD SortCycles = GStats.GetDword(GEngineStats.STATS_StaticMesh_BatchedSort);
 		std::vector<_WORD> Out(30, 0xFFFF);
 		Sorted.GetContents(Out.data());
 		EXPECT_EQ(GSceneMem.GetTop(), Top);
-		EXPECT_GE(GStats.GetDword(GEngineStats.STATS_StaticMesh_BatchedSort), SortCycles);
 		C->VertexStream.Vertices(0).Position = Saved;
 		if (!Case.bSorted)
 		{
@@ -523,6 +528,7 @@ TEST_F(StaticMeshRenderTest, SortedBatchElementsByDistanceAndMirroring)
 		}
 	}
 	EXPECT_TRUE(bReordered) << "some view sorts the crate out of its mesh order";
+	EXPECT_GT(GStats.GetDword(GEngineStats.STATS_StaticMesh_BatchedSort), SortCyclesBefore);
 }
 
 TEST_F(StaticMeshRenderTest, TheSecondUVSetOverride)

@@ -224,3 +224,62 @@ TEST_F(MapLoadRearrange, StaticActorsFirstThenTheRelevantOnesThenTheRest)
 	EXPECT_EQ(Level->FirstNetRelevantActor, NetRelevant);
 	EXPECT_EQ(Level->FirstDynamicActor, Dynamic);
 }
+
+// For a device without cube maps every material reference to one goes: a
+// modifier's, a shader's layers, and a combiner's, whose second material
+// moves up when the first was a cube map (and is then tested in turn).
+TEST(MapLoadCubemaps, EveryReferenceToACubemapIsCleared)
+{
+	ZrEngineTest::EnsureObjects();
+	RegisterEngineClasses();
+	UObject* Pkg = UObject::CreatePackage(nullptr, TEXT("CubemapRemoval"));
+	auto Make = [&](UClass* Class) { return static_cast<UMaterial*>(UObject::StaticConstructObject(Class, Pkg)); };
+	UMaterial* CubeA = Make(UCubemap::StaticClass());
+	UMaterial* CubeB = Make(UCubemap::StaticClass());
+	UMaterial* Plain = Make(UTexture::StaticClass());
+	UMaterial* Other = Make(UTexture::StaticClass());
+
+	UModifier* ModCube = static_cast<UModifier*>(Make(UModifier::StaticClass()));
+	ModCube->Material = CubeA;
+	UModifier* ModPlain = static_cast<UModifier*>(Make(UModifier::StaticClass()));
+	ModPlain->Material = Plain;
+	struct FCombinerCase
+	{
+		const char* Name;
+		UMaterial* First;
+		UMaterial* Second;
+		UMaterial* FirstAfter;
+		UMaterial* SecondAfter;
+	} Combiners[] = {
+	    {"first a cube map", CubeA, Plain, Plain, nullptr},
+	    {"both cube maps: the second moves up", CubeA, CubeB, CubeB, nullptr},
+	    {"second a cube map", Plain, CubeA, Plain, nullptr},
+	    {"neither", Plain, Other, Plain, Other},
+	};
+	std::vector<UCombiner*> Made;
+	for (const FCombinerCase& C : Combiners)
+	{
+		UCombiner* Combiner = static_cast<UCombiner*>(Make(UCombiner::StaticClass()));
+		Combiner->Material1 = C.First;
+		Combiner->Material2 = C.Second;
+		Made.push_back(Combiner);
+	}
+	UShader* Shader = static_cast<UShader*>(Make(UShader::StaticClass()));
+	UMaterial** Layers[] = {&Shader->Diffuse,         &Shader->Opacity,          &Shader->Specular,
+	                        &Shader->SpecularityMask, &Shader->SelfIllumination, &Shader->SelfIlluminationMask,
+	                        &Shader->Detail};
+	for (size_t i = 0; i < ARRAY_COUNT(Layers); i++)
+		*Layers[i] = i % 2 ? Plain : CubeA;
+
+	appRemoveCubemapReferences();
+
+	EXPECT_EQ(ModCube->Material, nullptr);
+	EXPECT_EQ(ModPlain->Material, Plain);
+	for (size_t i = 0; i < Made.size(); i++)
+	{
+		EXPECT_EQ(Made[i]->Material1, Combiners[i].FirstAfter) << Combiners[i].Name;
+		EXPECT_EQ(Made[i]->Material2, Combiners[i].SecondAfter) << Combiners[i].Name;
+	}
+	for (size_t i = 0; i < ARRAY_COUNT(Layers); i++)
+		EXPECT_EQ(*Layers[i], i % 2 ? Plain : nullptr) << "layer " << i;
+}

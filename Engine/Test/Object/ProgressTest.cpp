@@ -225,6 +225,56 @@ TEST_F(FProgressTest, TheLoadingScreenChoosesItsVignette)
 	Level->RemoveFromRoot();
 }
 
+namespace
+{
+// An audio device with nothing of its own: the scheduler's queue shows what
+// binding it to a viewport drops.
+class UProgressTestAudio : public UAudioSubsystem
+{
+	DECLARE_CLASS(UProgressTestAudio, UAudioSubsystem, CLASS_Transient, EngineTest)
+public:
+	UProgressTestAudio() {}
+};
+} // namespace
+IMPLEMENT_CLASS(UProgressTestAudio)
+
+// The loading screen's frame binds the audio device again to the viewport
+// it serves: what the old level asked to play is dropped, a stream stays.
+// A quiet load shows no screen and leaves the device alone.
+TEST_F(FProgressTest, TheLoadingScreenBindsTheAudioDeviceAgain)
+{
+	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("LoadingScreenAudioLevel"));
+	ULevel* Level = ULevel::CreateLevel(Pkg, NAME_None, nullptr, 1);
+	Level->AddToRoot();
+	Level->Engine = S->Engine;
+	Level->GetLevelInfo()->bPlayBegun = 1;
+	S->Engine->GLevel = Level;
+	S->Engine->LoadingClass = TEXT("");
+	UProgressTestAudio* Audio =
+	    ConstructObject<UProgressTestAudio>(UProgressTestAudio::StaticClass(), UObject::GetTransientPackage());
+	Audio->Viewport = S->Viewport;
+	S->Engine->AudioDevice = Audio;
+	USound* Sound = ConstructObject<USound>(USound::StaticClass(), UObject::GetTransientPackage());
+	for (UBOOL bQuiet : {1, 0})
+	{
+		SCOPED_TRACE(bQuiet ? "quiet" : "shown");
+		Audio->FreeQueue();
+		Audio->PlaySound(nullptr, 2, Sound, FVector(0, 0, 0), 1.f, 100.f, 1.f, 0, 0.f);
+		Audio->PlaySound(nullptr, 1, Sound, FVector(0, 0, 0), 1.f, 100.f, 1.f, SOUND_Stream, 0.f);
+		S->Engine->PaintLoadingScreen(
+		    FURL(nullptr, bQuiet ? TEXT("ArenaMap?quiet") : TEXT("ArenaMap"), TRAVEL_Absolute));
+		EXPECT_EQ(Audio->GetViewport(), S->Viewport);
+		ASSERT_EQ(Audio->Queue.Num(), bQuiet ? 2 : 1);
+		EXPECT_TRUE(Audio->Queue(Audio->Queue.Num() - 1)->Flags & SOUND_Stream);
+	}
+	S->Engine->AudioDevice = nullptr;
+	Audio->Viewport = nullptr;
+	appNetDestroyObject(Audio);
+	S->Engine->GLevel = nullptr;
+	Level->Engine = nullptr;
+	Level->RemoveFromRoot();
+}
+
 TEST_F(FProgressTest, PaintProgressDrawsOneFrame)
 {
 	AVignetteProbe* Vignette = static_cast<AVignetteProbe*>(

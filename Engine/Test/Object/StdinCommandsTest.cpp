@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <errno.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +33,41 @@ public:
 	}
 };
 IMPLEMENT_CLASS(UStdinProbeEngine)
+
+// A dedicated server's engine whose first tick ends the process, in one of
+// the ways a running server can end.
+class UStdinEndingEngine : public UEngine
+{
+	DECLARE_CLASS(UStdinEndingEngine, UEngine, CLASS_Transient, EngineTest)
+public:
+	enum EEnding
+	{
+		END_FatalError,
+		END_ForcedExit,
+		END_Crash,
+	};
+	static EEnding& Ending()
+	{
+		static EEnding E = END_FatalError;
+		return E;
+	}
+	UStdinEndingEngine() {}
+	void Tick(FLOAT) override
+	{
+		switch (Ending())
+		{
+		case END_FatalError:
+			appErrorf(TEXT("A fatal error in the tick"));
+		case END_ForcedExit:
+			appRequestExit(1);
+			break;
+		case END_Crash:
+			raise(SIGSEGV);
+			break;
+		}
+	}
+};
+IMPLEMENT_CLASS(UStdinEndingEngine)
 
 namespace
 {
@@ -166,4 +203,60 @@ TEST(StdinCommands, AReadErrorStopsReading)
 	EXPECT_FALSE(Closed.IsReading());
 	close(Pipe[0]);
 	close(Pipe[1]);
+}
+
+// However a dedicated server ends (a fatal error that unwinds out of the
+// main loop to the launcher's handler, a forced exit, a crash), its
+// standard input is blocking again: the flag belongs to the open file,
+// which the shell shares. The server runs in a child whose standard input
+// is a pipe this process keeps.
+TEST(StdinCommands, BlockingComesBackOnEveryWayOut)
+{
+	ZrEngineTest::EnsureObjects();
+	RegisterEngineClasses();
+	const struct
+	{
+		const char* Name;
+		UStdinEndingEngine::EEnding Ending;
+	} Cases[] = {{"fatal error", UStdinEndingEngine::END_FatalError},
+	             {"forced exit", UStdinEndingEngine::END_ForcedExit},
+	             {"crash", UStdinEndingEngine::END_Crash}};
+	for (const auto& C : Cases)
+	{
+		int Pipe[2];
+		ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
+		UStdinEndingEngine* Engine =
+		    ConstructObject<UStdinEndingEngine>(UStdinEndingEngine::StaticClass(), UObject::GetTransientPackage());
+		Engine->ServerReadsStdin = 1;
+		UStdinEndingEngine::Ending() = C.Ending;
+		fflush(nullptr);
+		const pid_t Child = fork();
+		ASSERT_GE(Child, 0);
+		if (Child == 0)
+		{
+			dup2(Pipe[0], 0);
+			GIsClient = 0;
+			GIsRequestingExit = 0;
+			if (C.Ending == UStdinEndingEngine::END_Crash)
+				appInstallSignalHandlers();
+			try
+			{
+				MainLoop(Engine);
+			}
+			catch (...)
+			{
+				// The launcher's handler reports the error, then the
+				// process ends with status 1.
+				exit(1);
+			}
+			_exit(7);
+		}
+		int Status = 0;
+		ASSERT_EQ(waitpid(Child, &Status, 0), Child) << C.Name;
+		ASSERT_TRUE(WIFEXITED(Status)) << C.Name;
+		EXPECT_NE(WEXITSTATUS(Status), 7) << C.Name;
+		EXPECT_FALSE(fcntl(Pipe[0], F_GETFL) & O_NONBLOCK) << C.Name;
+		close(Pipe[0]);
+		close(Pipe[1]);
+	}
 }

@@ -3,6 +3,7 @@
 // birth (frames, colours, sources, the source-mesh cache and octree),
 // motion, forces and spawning along the path, the shared globals, and
 // hostile values in child processes.
+#include "AxWeatherEffect.h"
 #include "ChildTests.h"
 #include "MeshRenderRecorder.h"
 #include "Particles/ParticleTestSupport.h"
@@ -380,14 +381,21 @@ TEST_F(LegacyEmitter, OneShotFinishesAndBranchesChain)
 	EXPECT_EQ(Slot(B, 1).PrevIndex, -1);
 }
 
+// The emitters' quad stream and the weather's stream: each a vertex stream
+// of its own (type byte 0xE1), neither sharing its id with the other or
+// with a stream made later.
 TEST_F(LegacyEmitter, SharedGlobalsStartState)
 {
-	const QWORD A = appQuadStream().GetCacheId(), W = MakeCacheID(CID_VertexStream);
-	EXPECT_EQ(A & 0xFF, 0xE1u);
-	EXPECT_EQ(W & 0xFF, 0xE1u);
-	EXPECT_NE(A, W);
+	const QWORD Quads = appQuadStream().GetCacheId(), Weather = appWeatherStream().GetCacheId();
+	const QWORD Later = MakeCacheID(CID_VertexStream);
+	for (const QWORD Id : {Quads, Weather, Later})
+		EXPECT_EQ(Id & 0xFF, 0xE1u) << Id;
+	EXPECT_NE(Quads, Weather);
+	EXPECT_NE(Later, Quads);
+	EXPECT_NE(Later, Weather);
 	EXPECT_EQ(gPclPool.Num(), 0);
 	EXPECT_EQ(appQuadStream().GetStride(), 24);
+	EXPECT_EQ(appWeatherStream().GetStride(), 24);
 }
 
 TEST_F(LegacyEmitter, CopiedParticlePointersAreNotShared)

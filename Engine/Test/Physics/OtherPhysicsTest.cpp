@@ -72,14 +72,16 @@ private:
 	static UClass* Make(const TCHAR* Name, UClass* Super, const TCHAR* Tag, std::initializer_list<FEv> Events)
 	{
 		FScriptClassBuilder B(TEXT("OtherPhysicsScripts"), Name, Super);
+		// A struct laid out as FVector for the vector parameters.
+		UStruct* VecS = B.AddStruct(TEXT("OpVector"));
+		for (const TCHAR* Member : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+			B.AddProperty(VecS, Member, FSkType::Float());
 		for (const FEv& E : Events)
 		{
 			UFunction* F = B.AddFunction(E.Name);
 			if (E.Parms == 1 || E.Parms == 2)
 			{
-				B.AddParm(F, TEXT("VX"), FSkType::Float());
-				B.AddParm(F, TEXT("VY"), FSkType::Float());
-				B.AddParm(F, TEXT("VZ"), FSkType::Float());
+				B.AddParm(F, TEXT("V"), FSkType::StructOf(VecS));
 			}
 			if (E.Parms == 2)
 				B.AddParm(F, TEXT("A"), FSkType::Object(AActor::StaticClass()));

@@ -50,6 +50,10 @@ private:
 	                    void (*Extra)(FScriptClassBuilder&) = nullptr)
 	{
 		FScriptClassBuilder B(TEXT("PawnPhysicsScripts"), Name, Super);
+		// A struct laid out as FVector for the vector parameters.
+		UStruct* VecS = B.AddStruct(TEXT("PpVector"));
+		for (const TCHAR* Member : {TEXT("X"), TEXT("Y"), TEXT("Z")})
+			B.AddProperty(VecS, Member, FSkType::Float());
 		UProperty* Answer = B.AddProperty(TEXT("bAnswer"), FSkType::Bool());
 		for (const FEv& E : Events)
 		{
@@ -57,12 +61,9 @@ private:
 			UProperty* FloatParm = nullptr;
 			if (E.Parms == 3 || E.Parms == 4)
 				FloatParm = B.AddParm(F, TEXT("F"), FSkType::Float());
-			// A vector parameter as its three floats (the same layout).
 			if (E.Parms == 1 || E.Parms == 2 || E.Parms == 4)
 			{
-				B.AddParm(F, TEXT("VX"), FSkType::Float());
-				B.AddParm(F, TEXT("VY"), FSkType::Float());
-				B.AddParm(F, TEXT("VZ"), FSkType::Float());
+				B.AddParm(F, TEXT("V"), FSkType::StructOf(VecS));
 			}
 			if (E.Parms == 2)
 				B.AddParm(F, TEXT("A"), FSkType::Object(AActor::StaticClass()));

@@ -329,30 +329,85 @@ public:
 } // namespace
 IMPLEMENT_CLASS(UBspListTestDevice)
 
+namespace
+{
+// A lit view of a model's section 0 through a device with compressed light
+// maps on or off: the light maps its draw list is drawn with.
+struct FLitSectionView
+{
+	UViewport* Viewport = nullptr;
+	UBspListTestDevice* Device = nullptr;
+	APlayerController* Viewer = nullptr;
+
+	FLitSectionView()
+	{
+		UObject* Transient = UObject::GetTransientPackage();
+		UBspListTestClient* Client = ConstructObject<UBspListTestClient>(UBspListTestClient::StaticClass(), Transient);
+		Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
+		Viewport->SizeX = 64;
+		Viewport->SizeY = 48;
+		Device = ConstructObject<UBspListTestDevice>(UBspListTestDevice::StaticClass(), Transient);
+		Viewport->RenDev = Device;
+		Viewer = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
+		Viewer->RendMap = 5;
+		// A level with a BSP node: no wireframe view.
+		ULevel* ViewLevel = ConstructObject<ULevel>(ULevel::StaticClass(), Transient);
+		ViewLevel->Model = ConstructObject<UModel>(UModel::StaticClass(), Transient);
+		ViewLevel->Model->Nodes.AddZeroed(1);
+		Viewer->XLevel = ViewLevel;
+	}
+	~FLitSectionView() { Viewport->RenDev = nullptr; }
+	FLitSectionView(const FLitSectionView&) = delete;
+	FLitSectionView& operator=(const FLitSectionView&) = delete;
+
+	std::vector<FBaseTexture*> Draw(UModel* Model, UBOOL bCompressed)
+	{
+		FMemStackMark Mark(GSceneMem);
+		Device->UseCompressedLightmaps = bCompressed;
+		FLightMapRecorder RI;
+		Viewport->FrameInterface = &RI;
+		Viewport->Actor = nullptr;
+		FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
+		Viewport->Actor = Viewer;
+		FBspDrawList List;
+		List.Init(Model, 0);
+		List.AddNode(0, nullptr, 0, nullptr, 0, &Node);
+		List.Render(&Node, &RI);
+		Viewport->Actor = nullptr;
+		Viewport->FrameInterface = nullptr;
+		return RI.LightMaps;
+	}
+};
+
+bool Holds(const std::vector<FBaseTexture*>& LightMaps, FBaseTexture* T)
+{
+	return std::find(LightMaps.begin(), LightMaps.end(), T) != LightMaps.end();
+}
+
+// Fills a page's precomputed texels: 512 x 512 of Format, mip 0 of its
+// size, mip 1 of Mip1Bytes.
+void FillPage(FLightMapTexture& Page, INT Format, INT Size, SQWORD Mip0Bytes, SQWORD Mip1Bytes)
+{
+	Page.StaticTexture.Format = BYTE(Format);
+	Page.StaticTexture.Width = Page.StaticTexture.Height = Size;
+	for (INT m = 0; m < 2; m++)
+	{
+		Page.StaticTexture.Data[m].Empty();
+		Page.StaticTexture.Data[m].AddZeroed(INT(m ? Mip1Bytes : Mip0Bytes));
+	}
+}
+} // namespace
+
 // With compressed light maps a page's precomputed texels stand in for it
 // only while they are of its revision and of a usable size and format;
 // the empty texture every generated page stores never does.
 TEST(BspDrawList, APagesPrecomputedTexelsStandInOnlyWhenUsable)
 {
 	ZrActorTest::StartObjects();
-	FMemStackMark Mark(GSceneMem);
 	UModel* Model = MakeModel({4}, {0});
 	Model->LightMapTextures.AddItem(FLightMapTexture());
 	FLightMapTexture& Page = Model->LightMapTextures(0);
-	UObject* Transient = UObject::GetTransientPackage();
-	UBspListTestClient* Client = ConstructObject<UBspListTestClient>(UBspListTestClient::StaticClass(), Transient);
-	UViewport* Viewport = ConstructObject<UViewport>(UViewport::StaticClass(), Client);
-	Viewport->SizeX = 64;
-	Viewport->SizeY = 48;
-	UBspListTestDevice* Device = ConstructObject<UBspListTestDevice>(UBspListTestDevice::StaticClass(), Transient);
-	Viewport->RenDev = Device;
-	APlayerController* Viewer = ConstructObject<APlayerController>(APlayerController::StaticClass(), Transient);
-	Viewer->RendMap = 5;
-	// A level with a BSP node: no wireframe view.
-	ULevel* ViewLevel = ConstructObject<ULevel>(ULevel::StaticClass(), Transient);
-	ViewLevel->Model = ConstructObject<UModel>(UModel::StaticClass(), Transient);
-	ViewLevel->Model->Nodes.AddZeroed(1);
-	Viewer->XLevel = ViewLevel;
+	FLitSectionView View;
 	const SQWORD RGBABytes = appTextureMipBytes(TEXF_RGBA8, 512, 512);
 	const SQWORD DXTBytes = appTextureMipBytes(TEXF_DXT1, 512, 512);
 	const struct
@@ -377,30 +432,77 @@ TEST(BspDrawList, APagesPrecomputedTexelsStandInOnlyWhenUsable)
 	for (const auto& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
-		Device->UseCompressedLightmaps = Case.bCompressed;
 		Page.Revision = 3;
 		Page.StaticTexture.Revision = Case.StaticRevision;
-		Page.StaticTexture.Format = BYTE(Case.Format);
-		Page.StaticTexture.Width = Page.StaticTexture.Height = Case.Size;
-		Page.StaticTexture.Data[0].Empty();
-		Page.StaticTexture.Data[0].AddZeroed(INT(Case.Bytes));
-		FLightMapRecorder RI;
-		Viewport->FrameInterface = &RI;
-		Viewport->Actor = nullptr;
-		FLevelSceneNode Node(Viewport, &Viewport->BackBufferTarget);
-		Viewport->Actor = Viewer;
-		FBspDrawList List;
-		List.Init(Model, 0);
-		List.AddNode(0, nullptr, 0, nullptr, 0, &Node);
-		List.Render(&Node, &RI);
-		Viewport->Actor = nullptr;
-		Viewport->FrameInterface = nullptr;
+		// Mip 1 of its size (the mip tests are below).
+		FillPage(Page, Case.Format, Case.Size, Case.Bytes,
+		         Case.Size ? appTextureMipBytes(Case.Format, Case.Size / 2, Case.Size / 2) : 0);
+		const std::vector<FBaseTexture*> LightMaps = View.Draw(Model, Case.bCompressed);
 		FBaseTexture* Expected = Case.bStatic ? static_cast<FBaseTexture*>(&Page.StaticTexture) : &Page;
-		EXPECT_NE(std::find(RI.LightMaps.begin(), RI.LightMaps.end(), Expected), RI.LightMaps.end());
+		EXPECT_TRUE(Holds(LightMaps, Expected));
 		FBaseTexture* Other = Case.bStatic ? static_cast<FBaseTexture*>(&Page) : &Page.StaticTexture;
-		EXPECT_EQ(std::find(RI.LightMaps.begin(), RI.LightMaps.end(), Other), RI.LightMaps.end());
+		EXPECT_FALSE(Holds(LightMaps, Other));
 	}
-	Viewport->RenDev = nullptr;
+}
+
+// Mip 1 of a page's precomputed texels is checked as mip 0 is: the texels
+// are handed out (to the draw list, and raw to the device) only when it
+// holds exactly its size's bytes; otherwise the load drops them with one
+// warning and the page is drawn as one without them.
+TEST(BspDrawList, APagesSecondMipMustHoldItsSize)
+{
+	ZrActorTest::StartObjects();
+	FLitSectionView View;
+	for (INT Format : {INT(TEXF_RGBA8), INT(TEXF_DXT1)})
+	{
+		const SQWORD Mip0 = appTextureMipBytes(Format, 512, 512), Mip1 = appTextureMipBytes(Format, 256, 256);
+		const struct
+		{
+			const char* Name;
+			SQWORD Bytes;
+			bool bRight;
+		} Cases[] = {
+		    {"empty", 0, false},
+		    {"short", 1, false},
+		    {"one byte short", Mip1 - 1, false},
+		    {"long", Mip1 + 16, false},
+		    {"right", Mip1, true},
+		};
+		for (const auto& Case : Cases)
+		{
+			SCOPED_TRACE(testing::Message() << "format " << Format << ", mip 1 " << Case.Name);
+			UModel* Model = MakeModel({4}, {0});
+			FLightMapTexture& Page = Model->LightMapTextures(Model->LightMapTextures.AddItem(FLightMapTexture()));
+			Page.Revision = Page.StaticTexture.Revision = 1;
+			FillPage(Page, Format, 512, Mip0, Case.Bytes);
+			EXPECT_EQ(appIsUsableStaticLightMap(Page.StaticTexture), UBOOL(Case.bRight));
+			std::vector<std::string> Lines;
+			{
+				ZrLevelTest::FLevelLog Log;
+				// Raw to the device: mip 0 always, mip 1 only when right.
+				EXPECT_NE(Page.StaticTexture.GetRawTextureData(0), nullptr);
+				EXPECT_EQ(Page.StaticTexture.GetRawTextureData(1) != nullptr, Case.bRight);
+				EXPECT_EQ(Page.StaticTexture.GetRawTextureData(1) != nullptr, Case.bRight);
+				Lines = Log.Lines;
+			}
+			EXPECT_EQ(Lines.size(), Case.bRight ? 0u : 1u);
+			EXPECT_EQ(Holds(View.Draw(Model, 1), &Page.StaticTexture), Case.bRight);
+			{
+				ZrLevelTest::FLevelLog Log;
+				Model->DropUnusableStaticLightMaps();
+				Lines = Log.Lines;
+			}
+			ASSERT_EQ(Lines.size(), Case.bRight ? 0u : 1u);
+			if (!Case.bRight)
+				EXPECT_NE(Lines[0].find("light-map pages hold precomputed texels of no usable size"),
+				          std::string::npos)
+				    << Lines[0];
+			EXPECT_EQ(Page.StaticTexture.Width, Case.bRight ? 512 : 0);
+			const std::vector<FBaseTexture*> LightMaps = View.Draw(Model, 1);
+			EXPECT_EQ(Holds(LightMaps, &Page.StaticTexture), Case.bRight);
+			EXPECT_EQ(Holds(LightMaps, &Page), !Case.bRight);
+		}
+	}
 }
 
 // A loaded page's precomputed texels of no usable size or format are
@@ -427,6 +529,8 @@ TEST(BspDrawList, UnusablePrecomputedPageTexelsAreDroppedWithOneWarning)
 		Page.StaticTexture.Format = BYTE(P.Format);
 		Page.StaticTexture.Width = Page.StaticTexture.Height = P.Size;
 		Page.StaticTexture.Data[0].AddZeroed(INT(P.Bytes));
+		if (P.Size)
+			Page.StaticTexture.Data[1].AddZeroed(INT(appTextureMipBytes(P.Format, P.Size / 2, P.Size / 2)));
 	}
 	std::vector<std::string> Lines;
 	{

@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace ZrWorldTest;
 
 namespace
 {
+// Every draw call's primitive count.
 class FDrawCounter : public FIgnoringRenderInterface
 {
 public:
-	INT Draws = 0;
-	void DrawPrimitive(EPrimitiveType, INT, INT, INT, INT) override { Draws++; }
+	std::vector<INT> Draws;
+	void DrawPrimitive(EPrimitiveType, INT, INT NumPrimitives, INT, INT) override { Draws.push_back(NumPrimitives); }
 };
 
 class UModelDrawTestClient : public UClient
@@ -68,7 +71,8 @@ TEST_F(ModelDrawTest, NoVertexMaterialNoMarkers)
 	FDrawCounter RI;
 	Model->Render(&Owner, &Node, &RI);
 	Model->Render(&Owner, &Node, &RI);
-	EXPECT_GT(RI.Draws, 0) << "the edges are drawn";
+	// One draw of the triangle's three edges a frame; no marker draws.
+	EXPECT_EQ(RI.Draws, (std::vector<INT>{3, 3}));
 	INT Warnings = 0;
 	for (const std::string& L : Log->Lines)
 		Warnings += L == "Warning: No Engine.LargeVertex: brush vertices are not marked";

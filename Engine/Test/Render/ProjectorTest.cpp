@@ -936,3 +936,25 @@ TEST_F(ProjectorTest, BatchesChainBlocksFanPiecesAndDrawOnce)
 	EXPECT_TRUE(Drawn->bPrecomputedCoords);
 	EXPECT_EQ(Drawn->ProjectedMaterial, R->Material);
 }
+
+// Starting play attaches every projector of the map, a plain one that no
+// script attaches too, and gives every actor a last drawn time of 0.
+TEST_F(ProjectorTest, BeginPlayAttachesAPlainProjectorAndClearsDrawTimes)
+{
+	AProjector* P = Projector(FVector(0, 0, 0), FRotator(0, 0, 0));
+	P->bAttachBsp = 0;
+	ASSERT_EQ(P->RenderInfo, nullptr);
+	P->LastDrawnTime = 3.f;
+	Info->LastDrawnTime = 5.f;
+	Info->bPlayBegun = 0;
+	Info->bNoRigidBodies = 1;
+	UGameEngine* Engine = ConstructObject<UGameEngine>(UGameEngine::StaticClass(), UObject::GetTransientPackage());
+	appBeginPlayLevel(Engine, Level, FString());
+	ASSERT_NE(P->RenderInfo, nullptr);
+	EXPECT_EQ(P->RenderInfo->Projector, P);
+	EXPECT_EQ(P->RenderInfo->ReferenceCount, 1) << "attached once";
+	for (INT i = 0; i < Level->Actors.Num(); i++)
+		if (Level->Actors(i))
+			EXPECT_EQ(Level->Actors(i)->LastDrawnTime, 0.f) << i;
+	P->Detach(1);
+}

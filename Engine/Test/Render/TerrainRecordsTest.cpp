@@ -1,5 +1,8 @@
 #include "RecordTestSupport.h"
 
+#include <cstring>
+#include <ios>
+
 using namespace ZrRecordTest;
 
 namespace
@@ -98,17 +101,52 @@ FDecoInfo MakeDeco()
 	D.Distance = 11;
 	D.Reserved = 0;
 	D.Color = FColor(1, 2, 3, 4);
-	D.SortKey = 0x0000000300010002;
+	D.SortKey = 0x0000000300000102;
 	return D;
 }
 
 TEST(TerrainRecords, DecorationsNestAsArrays)
 {
 	FDecoInfo D = MakeDeco();
-	const FBytes DecoBytes =
-	    FByteTable().F32s({1, 2, 3}).I32(4).I32(5).I32(-6).F32s({7, 8, 9, -1, 11, 0}).List({1, 2, 3, 4}).U32(0x00010002).U32(3).Bytes;
+	const FBytes DecoBytes = FByteTable()
+	                             .F32s({1, 2, 3})
+	                             .I32(4)
+	                             .I32(5)
+	                             .I32(-6)
+	                             .F32s({7, 8, 9, -1, 11, 0})
+	                             .List({1, 2, 3, 4})
+	                             .U32(0x00030102)
+	                             .Bytes;
 	EXPECT_EQ(Save(D), DecoBytes);
 	EXPECT_EQ(DecoBytes.size(), size_t(ARCHIVE_SIZE_FDecoInfo));
+	EXPECT_EQ(DecoBytes.size(), 56u);
+
+	// The stored key holds the low 16 bits of the index and of the
+	// distance; wider ones lose their upper bits, never wrap into the
+	// other half.
+	const struct
+	{
+		SQWORD SortKey;
+		DWORD Stored;
+		SQWORD Loaded;
+	} Keys[] = {{0, 0, 0},
+	            {0x0000000300000102, 0x00030102, 0x0000000300000102},
+	            {0x0000FFFF0000FFFF, 0xFFFFFFFF, 0x0000FFFF0000FFFF},
+	            {0x0001000200030004, 0x00020004, 0x0000000200000004},
+	            {0x7FFFFFFFFFFFFFFF, 0xFFFFFFFF, 0x0000FFFF0000FFFF}};
+	for (const auto& K : Keys)
+	{
+		FDecoInfo E = MakeDeco();
+		E.SortKey = K.SortKey;
+		FDecoInfo Back;
+		FBytes Bytes = Save(E);
+		ASSERT_EQ(Bytes.size(), size_t(ARCHIVE_SIZE_FDecoInfo));
+		DWORD Stored = 0;
+		memcpy(&Stored, Bytes.data() + Bytes.size() - 4, 4);
+		EXPECT_EQ(Stored, K.Stored) << std::hex << K.SortKey;
+		ASSERT_TRUE(Load(Bytes, Back));
+		EXPECT_EQ(Back.SortKey, K.Loaded) << std::hex << K.SortKey;
+	}
 
 	FDecorationLayerData Layer;
 	FDecoSectorInfo Sector;

@@ -245,6 +245,100 @@ TEST_F(KarmaRagdoll, ZeroExtentTracesHitTheParts)
 	EXPECT_EQ(KLevelWorldStats(Level).Bodies, 0);
 }
 
+TEST_F(KarmaRagdoll, AFrozenRagdollMovedByScriptOrItsBaseTakesItsPartsAlong)
+{
+	Figure->BoneCollisionBoxes.Empty();
+	Figure->BoneCollisionBoxModels.Empty();
+	Figure->BoneCollisionSpheres.Empty();
+	Buffers(1);
+	AActor* A = NewFigure(FVector(0, -100, Floor + 2.f));
+	A->setPhysics(PHYS_KarmaRagDoll);
+	USkeletalMeshInstance* I = Inst(A);
+	ASSERT_EQ(I->KSkelModels.Num(), 11);
+	KFreezeRagdoll(A);
+	ASSERT_TRUE(I->bKRagdollBoxFrozen);
+	// Filed by the ragdoll's box, as its first step's move would.
+	Level->CollisionHash->RemoveActor(A);
+	Level->CollisionHash->AddActor(A);
+	AActor* Base = PlaceActor(FVector(0, -160, Floor + 40.f), 0);
+	ASSERT_NE(Base, nullptr);
+
+	// Whether a zero-extent trace across At (along X) meets the ragdoll.
+	const auto Blocks = [&](const FVector& At)
+	{
+		FCheckResult Hit(1.f);
+		return !Level->SingleLineCheck(Hit, nullptr, At + FVector(60, 0, 0), At - FVector(60, 0, 0), TRACE_Actors) &&
+		       Hit.Actor == A;
+	};
+	// Quarter turns: a yaw takes X to Y, a pitch takes X up to Z.
+	using FTurnFn = FVector (*)(const FVector&);
+	const FTurnFn Still = [](const FVector& V) { return V; };
+	const FTurnFn Yaw = [](const FVector& V) { return FVector(-V.Y, V.X, V.Z); };
+	const FTurnFn Pitch = [](const FVector& V) { return FVector(-V.Z, V.Y, V.X); };
+	enum EMover
+	{
+		BY_Move,     // script's Move: a swept move
+		BY_Turn,     // script's SetRotation: a swept turn
+		BY_Teleport, // script's SetLocation
+		BY_Base,     // its base moves and turns
+	};
+	struct
+	{
+		EMover By;
+		const char* How;
+		FRotator Turn;  // about the pivot
+		FTurnFn Turned; // what the turn does to an offset from the pivot
+		FVector Offset; // then moved by this
+	} Cases[] = {
+	    {BY_Move, "Move", FRotator(0, 0, 0), Still, FVector(0, 200, 0)},
+	    {BY_Turn, "SetRotation", FRotator(16384, 0, 0), Pitch, FVector(0, 0, 0)},
+	    {BY_Teleport, "SetLocation", FRotator(0, 0, 0), Still, FVector(150, -100, 0)},
+	    {BY_Base, "its base", FRotator(0, 16384, 0), Yaw, FVector(0, 100, 0)},
+	};
+	for (const auto& Case : Cases)
+	{
+		const FVector HeadBone = BoneAt(A, TEXT("Head"));
+		const FVector Head = HeadBone + FVector(0, 0, 4);
+		ASSERT_TRUE(Blocks(Head)) << Case.How;
+		const FVector From = A->Location;
+		const FRotator Before = A->Rotation;
+		// The ragdoll turns about its own place, or about its base's.
+		FVector Pivot = From;
+		FCheckResult Hit(1.f);
+		switch (Case.By)
+		{
+		case BY_Move:
+			Level->MoveActor(A, Case.Offset, A->Rotation, Hit);
+			break;
+		case BY_Turn:
+			Level->MoveActor(A, FVector(0, 0, 0), A->Rotation + Case.Turn, Hit);
+			break;
+		case BY_Teleport:
+			Level->FarMoveActor(A, From + Case.Offset);
+			break;
+		case BY_Base:
+			A->SetBase(Base, FVector(0, 0, 1), 1);
+			ASSERT_EQ(A->Base, Base);
+			Pivot = Base->Location;
+			Level->MoveActor(Base, Case.Offset, Base->Rotation + Case.Turn, Hit);
+			break;
+		}
+		const auto Moved = [&](const FVector& P) { return Pivot + Case.Turned(P - Pivot) + Case.Offset; };
+		EXPECT_LT((A->Location - Moved(From)).Size(), 0.1f) << Case.How;
+		EXPECT_EQ(A->Rotation, Before + Case.Turn) << Case.How;
+		// The head's part blocks at its new place, not at its old one, and
+		// the ragdoll's box and its bones went along.
+		const FVector Expect = Moved(Head);
+		EXPECT_TRUE(Blocks(Expect)) << Case.How;
+		EXPECT_FALSE(Blocks(Head)) << Case.How;
+		EXPECT_TRUE(I->KRagdollBox.IsInside(Expect)) << Case.How;
+		EXPECT_FALSE(I->KRagdollBox.IsInside(Head)) << Case.How;
+		EXPECT_LT((BoneAt(A, TEXT("Head")) - Moved(HeadBone)).Size(), 0.1f) << Case.How;
+		EXPECT_TRUE(I->bKRagdollBoxFrozen) << Case.How;
+		EXPECT_FALSE(A->KIsAwake()) << Case.How;
+	}
+}
+
 TEST_F(KarmaRagdoll, LiftersAndVelocitiesAreCheckedAndTheHeadRisesHighest)
 {
 	Buffers(1);

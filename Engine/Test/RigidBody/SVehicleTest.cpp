@@ -36,6 +36,90 @@ UClass* RecordingVehicleClass()
 	return C;
 }
 
+// A vehicle class whose UpdateVehicle does what its Plan says, once, in
+// the sub-step it runs: end its own body (SetPhysics(PHYS_None)), destroy
+// itself, end its Victim's body, or drop its first wheel
+// (Wheels.Remove(0, 1)).
+enum : INT
+{
+	PLAN_None = 0,
+	PLAN_EndSelf = 1,
+	PLAN_Destroy = 2,
+	PLAN_EndVictim = 3,
+	PLAN_DropWheel = 4,
+};
+enum : INT
+{
+	SVT_N_EqualEqual_IntInt = 154,
+	SVT_N_Destroy = 279,
+	SVT_N_SetPhysics = 3970,
+};
+
+// The test's own native: Wheels.Remove(0, 1) (the native classes have no
+// script side in this process, so the array is reached natively).
+void execDropFirstWheel(UObject* Self, FFrame& Stack, void*)
+{
+	P_FINISH;
+	ASVehicle* V = static_cast<ASVehicle*>(Self);
+	if (V->Wheels.Num())
+		V->Wheels.Remove(0);
+}
+INT DropFirstWheelSlot()
+{
+	static INT Slot = -1;
+	for (INT i = EX_Max - 1; i >= EX_FirstNative && Slot < 0; i--)
+		if (GNatives[i] == &ZrExecUndefined || !GNatives[i])
+		{
+			Slot = i;
+			GRegisterNative(Slot, &execDropFirstWheel);
+		}
+	return Slot;
+}
+
+UClass* ScriptedVehicleClass()
+{
+	static UClass* C = nullptr;
+	if (C)
+		return C;
+	FScriptClassBuilder B(TEXT("SVehicleTestScripts"), TEXT("ScriptedVehicle"), ASVehicle::StaticClass());
+	UProperty* Plan = B.AddProperty(TEXT("Plan"), FSkType::Int());
+	UProperty* Victim = B.AddProperty(TEXT("Victim"), FSkType::Object(AActor::StaticClass()));
+	UFunction* F = B.AddFunction(TEXT("UpdateVehicle"));
+	B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+	FScriptAssembler A;
+	auto When = [&](INT Step, auto&& Body)
+	{
+		const FSkLabel Next = A.NewLabel();
+		A.JumpIfNot(Next).Native(SVT_N_EqualEqual_IntInt).InstanceVar(Plan).IntConstByte(BYTE(Step)).EndParms();
+		Body();
+		A.Bind(Next);
+	};
+	When(PLAN_EndSelf, [&] { A.Native(SVT_N_SetPhysics).ByteConst(PHYS_None).EndParms(); });
+	When(PLAN_Destroy, [&] { A.Native(SVT_N_Destroy).EndParms(); });
+	When(PLAN_EndVictim,
+	     [&]
+	     {
+		     A.Token(EX_Context).InstanceVar(Victim).ContextMember(0);
+		     A.Native(SVT_N_SetPhysics).ByteConst(PHYS_None).EndParms().EndSkip();
+	     });
+	When(PLAN_DropWheel, [&] { A.Native(DropFirstWheelSlot()).EndParms(); });
+	A.Token(EX_Let).InstanceVar(Plan).IntZero();
+	A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	B.SetCode(F, A);
+	C = ZrAITest::FAiClasses::Finish(B);
+	return C;
+}
+
+// A field of a scripted vehicle by name.
+template <class T>
+T& ScriptField(UObject* Obj, const TCHAR* Name)
+{
+	UProperty* P = FindField<UProperty>(Obj->GetClass(), Name);
+	EXPECT_NE(P, nullptr) << Narrow(Name);
+	static T Dummy{};
+	return P ? *reinterpret_cast<T*>(reinterpret_cast<BYTE*>(Obj) + P->Offset) : Dummy;
+}
+
 INT Recorded(const char* Name)
 {
 	INT N = 0;
@@ -72,9 +156,9 @@ protected:
 	}
 	// A 10 kg chassis (a box 48 x 48 x 16 half sizes) at Where, with
 	// Wheels wheels under its corners.
-	ASVehicle* Vehicle(const FVector& Where, INT Wheels = 4)
+	ASVehicle* Vehicle(const FVector& Where, INT Wheels = 4, UClass* Class = nullptr)
 	{
-		ASVehicle* V = Body<ASVehicle>(Where, 48.f, 16.f, Params(10.f), RecordingVehicleClass());
+		ASVehicle* V = Body<ASVehicle>(Where, 48.f, 16.f, Params(10.f), Class ? Class : RecordingVehicleClass());
 		EXPECT_NE(V, nullptr);
 		if (!V)
 			return nullptr;
@@ -538,4 +622,182 @@ TEST_F(SVehicle, AWheelOnAMoverTakesItsVelocityTimesOnePointOne)
 	V->preContactUpdate();
 	ASSERT_TRUE(W->bTouchingGround);
 	EXPECT_NEAR(W->SkidSpeed, 0.f, 0.01f);
+}
+
+TEST_F(SVehicle, UpdateVehicleEndingABodyWhileTheChassisTouchesTheFloorLeavesTheStepSound)
+{
+	// The script's vehicle code ends a body in the middle of the world's
+	// step, after the contacts with the floor were found and before the
+	// solve: the body goes at the end of the step, and the solve and the
+	// contacts' forces never reach what it held.
+	struct
+	{
+		INT Plan;
+		const char* What;
+	} Cases[] = {{PLAN_EndSelf, "SetPhysics(PHYS_None) on itself"},
+	             {PLAN_Destroy, "Destroy()"},
+	             {PLAN_EndVictim, "SetPhysics(PHYS_None) on a box beside it"}};
+	for (const auto& Case : Cases)
+	{
+		// A chassis without wheels lies on the floor, a box beside it.
+		ASVehicle* V = Vehicle(FVector(0, 0, Floor + 17.f), 0, ScriptedVehicleClass());
+		AKActor* Box = Body(FVector(200.f, 0, Floor + 17.f));
+		ASSERT_TRUE(V && Box) << Case.What;
+		ScriptField<AActor*>(V, TEXT("Victim")) = Box;
+		Run(25);
+		ASSERT_NE(V->getKModel(), nullptr) << Case.What;
+		EXPECT_NEAR(V->Location.Z, Floor + 16.f, 2.f) << Case.What;
+		const INT Bodies = KLevelWorldStats(Level).Bodies;
+		// Both awake, so both touch the floor in the next step.
+		V->KWake();
+		Box->KWake();
+		ScriptField<INT>(V, TEXT("Plan")) = Case.Plan;
+		Run(1);
+		EXPECT_EQ(ScriptField<INT>(V, TEXT("Plan")), PLAN_None) << Case.What;
+		AActor* Ended = Case.Plan == PLAN_EndVictim ? static_cast<AActor*>(Box) : V;
+		AActor* Kept = Ended == V ? static_cast<AActor*>(Box) : V;
+		EXPECT_EQ(Ended->getKModel(), nullptr) << Case.What;
+		EXPECT_EQ(Ended->Physics, Case.Plan == PLAN_Destroy ? BYTE(PHYS_Karma) : BYTE(PHYS_None)) << Case.What;
+		EXPECT_EQ(UBOOL(Ended->bDeleteMe), UBOOL(Case.Plan == PLAN_Destroy)) << Case.What;
+		EXPECT_EQ(KLevelWorldStats(Level).Bodies, Bodies - 1) << Case.What;
+		// The other body steps on as before.
+		Kept->KWake();
+		Run(5);
+		ASSERT_NE(Kept->getKModel(), nullptr) << Case.What;
+		EXPECT_NEAR(Kept->Location.Z, Floor + 16.f, 2.f) << Case.What;
+		EXPECT_EQ(KLevelWorldStats(Level).Bodies, Bodies - 1) << Case.What;
+		for (AActor* A : {static_cast<AActor*>(V), static_cast<AActor*>(Box)})
+			if (!A->bDeleteMe)
+				Level->DestroyActor(A);
+		EXPECT_EQ(KLevelWorldStats(Level).Bodies, 0) << Case.What;
+	}
+}
+
+TEST_F(SVehicle, AWheelDroppedMidDriveLetsGoOfItsGroupAtOnceAndNoHandleOutlivesTheWorld)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 40.f), 4, ScriptedVehicleClass());
+	ASSERT_NE(V, nullptr);
+	// Driving east on all four wheels (which grip sideways only).
+	Run(20);
+	for (INT i = 0; i < 4; i++)
+	{
+		V->Wheels(i)->TractionForce = 20.f;
+		V->Wheels(i)->ForwardFriction = 0.f;
+	}
+	V->KWake();
+	Run(20);
+	ASSERT_EQ(Touching(V), 4);
+	const FLOAT Moving = V->Velocity.X;
+	EXPECT_GT(Moving, 10.f);
+	USVehicleWheel* Dropped = V->Wheels(0);
+	ASSERT_NE(Dropped->ContactGroup, nullptr);
+
+	// The script drops the first wheel in its vehicle code: the wheel's
+	// group goes before that step's solve, the other three drive on.
+	V->KWake();
+	ScriptField<INT>(V, TEXT("Plan")) = PLAN_DropWheel;
+	Run(1);
+	ASSERT_EQ(V->Wheels.Num(), 3);
+	EXPECT_EQ(V->Wheels.FindItemIndex(Dropped), INDEX_NONE);
+	EXPECT_EQ(Dropped->ContactGroup, nullptr);
+	for (INT i = 0; i < 3; i++)
+		EXPECT_NE(V->Wheels(i)->ContactGroup, nullptr) << i;
+	Run(10);
+	EXPECT_EQ(Dropped->ContactGroup, nullptr);
+	EXPECT_GT(V->Velocity.X, 0.f);
+	// Nothing holds the corner of the dropped wheel any more: it sinks
+	// below the opposite one.
+	const FMatrix L2W = V->LocalToWorld();
+	EXPECT_LT(L2W.TransformFVector(Dropped->LocalCenter).Z + 1.f, L2W.TransformFVector(FVector(32.f, 32.f, -16.f)).Z);
+
+	// A wheel taken out between steps lets go before the next solve; one
+	// that goes away takes its group along.
+	USVehicleWheel* Taken = V->Wheels(0);
+	ASSERT_NE(Taken->ContactGroup, nullptr);
+	V->Wheels.Remove(0);
+	V->KWake();
+	Run(1);
+	EXPECT_EQ(Taken->ContactGroup, nullptr);
+	USVehicleWheel* Gone = V->Wheels(0);
+	ASSERT_NE(Gone->ContactGroup, nullptr);
+	V->Wheels.Remove(0);
+	Gone->ConditionalDestroy();
+	V->KWake();
+	Run(5);
+
+	// The world's end clears every handle, also of a wheel taken out just
+	// before it.
+	USVehicleWheel* Last = V->Wheels(0);
+	ASSERT_NE(Last->ContactGroup, nullptr);
+	V->Wheels.Remove(0);
+	KTermLevelKarma(Level);
+	for (USVehicleWheel* W : {Dropped, Taken, Last})
+		EXPECT_EQ(W->ContactGroup, nullptr);
+	KInitLevelKarma(Level);
+}
+
+// A vehicle's warnings come once each and belong to the vehicle, not to its
+// name: one spawned under a destroyed one's name, and one that comes after
+// it was collected with the garbage, as at a map change, are warned about
+// on their own.
+TEST_F(SVehicle, AWarningComesOncePerVehicleNotPerName)
+{
+	const char* Text = "ASVehicle::preKarmaStep : no collision model or body; no wheel forces";
+	// A vehicle with a wheel and no body, stepped three times.
+	auto Warned = [&](ASVehicle* V)
+	{
+		Wheel(V, FVector(0, 0, -16.f));
+		for (INT i = 0; i < 3; i++)
+			V->preKarmaStep(0.01f);
+		return CountWarned(Text);
+	};
+	ASVehicle* V = Place<ASVehicle>(RecordingVehicleClass(), FVector(0, 0, Floor + 200.f), 0, 48.f, 16.f);
+	ASSERT_NE(V, nullptr);
+	EXPECT_EQ(Warned(V), 1);
+
+	const FString PathName = V->GetPathName();
+	const FName Name = V->GetFName();
+	ASSERT_TRUE(Level->DestroyActor(V));
+	Level->CleanupDestroyed(1);
+	V = Cast<ASVehicle>(
+	    Level->SpawnActor(RecordingVehicleClass(), Name, FVector(0, 0, Floor + 200.f), FRotator(0, 0, 0), nullptr, 1));
+	ASSERT_NE(V, nullptr);
+	ASSERT_EQ(V->GetPathName(), PathName);
+	EXPECT_EQ(Warned(V), 2);
+
+	ASSERT_TRUE(Level->DestroyActor(V));
+	Level->CleanupDestroyed(1);
+	UObject::CollectGarbage(RF_Native);
+	V = Place<ASVehicle>(RecordingVehicleClass(), FVector(0, 0, Floor + 200.f), 0, 48.f, 16.f);
+	ASSERT_NE(V, nullptr);
+	EXPECT_EQ(Warned(V), 3);
+}
+
+// Vehicles make at most 64 lines in the graph as it is, with one warning
+// however often script asks for more; the map load that empties the graph
+// makes room again.
+TEST_F(SVehicle, GraphLinesAreBoundedPerGraphWithOneWarning)
+{
+	ASVehicle* V = Vehicle(FVector(0, 0, Floor + 200.f), 0);
+	ASSERT_NE(V, nullptr);
+	FStatGraph Graph;
+	FStatGraph* SavedGraph = GStatGraph;
+	GStatGraph = &Graph;
+	for (INT Round = 0; Round < 2; Round++)
+	{
+		for (INT i = 0; i < VEHICLE_GRAPH_MaxLines; i++)
+			V->GraphData(FString::Printf(TEXT("R%iLine%i"), Round, i), FLOAT(i));
+		EXPECT_EQ(Graph.Lines.Num(), INT(VEHICLE_GRAPH_MaxLines));
+		for (INT Call = 0; Call < 200; Call++)
+			V->GraphData(FString::Printf(TEXT("R%iMore%i"), Round, Call % 7), 1.f);
+		EXPECT_EQ(Graph.Lines.Num(), INT(VEHICLE_GRAPH_MaxLines));
+		EXPECT_EQ(CountWarned("GraphData: no more than 64 lines"), Round + 1);
+		// A line made before takes its values.
+		V->GraphData(FString::Printf(TEXT("R%iLine0"), Round), 5.f);
+		const INT* Index = Graph.LineIndices.Find(FString::Printf(TEXT("%s_R%iLine0"), V->GetName(), Round));
+		ASSERT_NE(Index, nullptr);
+		EXPECT_EQ(Graph.Lines(*Index).MaxY, 5.f);
+		Graph.Reset();
+	}
+	GStatGraph = SavedGraph;
 }

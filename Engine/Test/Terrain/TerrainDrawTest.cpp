@@ -742,3 +742,85 @@ TEST_F(TerrainDecoTest, FarDecorationsKeepTheirOrder)
 		EXPECT_EQ(E.SortKey >> 32, SQWORD(E.Distance));
 	}
 }
+
+// The decoration caps on a 64 x 64 terrain of 2-quad sectors (1024 sectors:
+// a share of 256 decorations each, what one layer at full density and 64
+// tries a quad fills): the layer that comes second finds its sectors'
+// shares taken and is capped with one warning, the same in every sector
+// and whether a sector grows alone or with the rest; layers past the count
+// cap place nothing, with one warning; a dedicated server places nothing.
+TEST_F(TerrainDecoTest, CapsGiveEachSectorItsShareAndWarnOnceALayer)
+{
+	T->Destroy();
+	T = MakeTerrain(FVector(0, 0, 0), 64, FVector(10, 10, 256), 2, [](INT, INT) { return 32767; });
+	ASSERT_NE(T, nullptr);
+	ASSERT_EQ(T->Sectors.Num(), 32 * 32);
+	const INT Share = INT(TERRAIN_MAX_TERRAIN_DECORATIONS) / T->Sectors.Num();
+	ASSERT_EQ(Share, 256);
+	UTexture* Full = FlatAlpha(Pkg, 64, 255);
+	for (INT L = 0; L < TERRAIN_MAX_DECO_LAYERS + 2; L++)
+	{
+		FDecorationLayer* D = new (T->DecoLayers) FDecorationLayer();
+		appMemzero(D, sizeof(*D));
+		D->LayerEnabled = 1;
+		D->StaticMesh = Mesh;
+		D->DensityMap = Full;
+		D->ScaleRangeX = D->ScaleRangeY = D->ScaleRangeZ = FDecoRange{1.f, 1.f};
+		D->DensityScaleRange = FDecoRange{1.f, 1.f};
+		D->TriesPerQuad = L == 0 ? 64 : 1;
+		D->Seed = L;
+		D->PlaceOnHiddenQuads = 1;
+	}
+	std::vector<std::string> Lines;
+	{
+		ZrLevelTest::FLevelLog Log;
+		T->PostEditChange();
+		Lines = Log.Lines;
+	}
+	auto Count = [&](const std::string& Part)
+	{
+		INT N = 0;
+		for (const std::string& Line : Lines)
+			N += Line.find(Part) != std::string::npos;
+		return N;
+	};
+	EXPECT_EQ(Count("decoration layers; only the first 16 are placed"), 1);
+	EXPECT_EQ(Count("decoration layer 0 capped"), 0);
+	for (INT L = 1; L < TERRAIN_MAX_DECO_LAYERS; L++)
+		EXPECT_EQ(Count("decoration layer " + std::to_string(L) + " capped: 0 decorations in sector"), 1) << L;
+	EXPECT_EQ(Count("capped"), TERRAIN_MAX_DECO_LAYERS - 1);
+	ASSERT_EQ(T->DecoLayerData.Num(), T->DecoLayers.Num());
+	SQWORD Total = 0;
+	for (INT s = 0; s < T->Sectors.Num(); s++)
+	{
+		// Layer 0 fills the share where its tries reach it; the sectors of
+		// the last row and column have fewer quads, and their later layers
+		// take what is left. Layers past the count cap hold nothing.
+		const UTerrainSector* S = T->Sectors(s);
+		const bool bWhole = S->QuadsX * S->QuadsY == 4;
+		INT InSector = 0;
+		for (INT L = 0; L < T->DecoLayers.Num(); L++)
+		{
+			const INT N = T->DecoLayerData(L).Sectors(s).Decorations.Num();
+			InSector += N;
+			if (L == 0)
+				ASSERT_EQ(N, std::min(Share, S->QuadsX * S->QuadsY * 64)) << "sector " << s;
+			else if (bWhole || L >= TERRAIN_MAX_DECO_LAYERS)
+				ASSERT_EQ(N, 0) << "layer " << L << ", sector " << s;
+		}
+		ASSERT_LE(InSector, Share) << "sector " << s;
+		Total += InSector;
+	}
+	EXPECT_LE(Total, SQWORD(TERRAIN_MAX_TERRAIN_DECORATIONS));
+	// A sector grown alone holds what it held.
+	const std::vector<FVector> Before = Places(37);
+	for (INT s = 0; s < T->Sectors.Num(); s++)
+		T->DecoLayerData(0).Sectors(s).Decorations.Empty();
+	T->UpdateDecorations(37);
+	EXPECT_EQ(Places(37), Before);
+	// A dedicated server places nothing.
+	T->Level->NetMode = NM_DedicatedServer;
+	T->UpdateDecorations(37);
+	EXPECT_TRUE(Places(37).empty());
+	T->Level->NetMode = NM_Standalone;
+}

@@ -314,11 +314,27 @@ TEST_F(TerrainToolsChild, RebuildPresetsReadBack)
 	ASSERT_EQ(Again.Options.Num(), 2);
 	EXPECT_EQ(Again.Options(1).Name, FString(TEXT("Fast")));
 	EXPECT_EQ(Again.Options(1).BuildSetting2, 5);
-	// A huge count reads at most the bound.
-	GConfig->SetString(REBUILD_INI_SECTION, TEXT("NumItems"), TEXT("2000000000"), REBUILD_INI_FILE);
-	FRebuildTools Bounded;
-	Bounded.Init();
-	EXPECT_EQ(Bounded.Options.Num(), 2);
+	// A count above the bound reads the entries below it, with one warning,
+	// and never the entry at the bound; a huge count reads just as much.
+	GConfig->SetString(REBUILD_INI_SECTION, *FString::Printf(TEXT("Config%i"), INT(REBUILD_MAX_CONFIGS) - 1),
+	                   TEXT("Last,1,1,1,1,1"), REBUILD_INI_FILE);
+	GConfig->SetString(REBUILD_INI_SECTION, *FString::Printf(TEXT("Config%i"), INT(REBUILD_MAX_CONFIGS)),
+	                   TEXT("Beyond,1,1,1,1,1"), REBUILD_INI_FILE);
+	for (const INT Count : {INT(REBUILD_MAX_CONFIGS) + 1, 2000000000})
+	{
+		GConfig->SetString(REBUILD_INI_SECTION, TEXT("NumItems"), *FString::Printf(TEXT("%i"), Count),
+		                   REBUILD_INI_FILE);
+		ZrTest::FLogCapture Log;
+		FRebuildTools Bounded;
+		Bounded.Init();
+		ASSERT_EQ(Bounded.Options.Num(), 3) << Count;
+		EXPECT_NE(Bounded.GetFromName(TEXT("Last")), nullptr) << Count;
+		EXPECT_EQ(Bounded.GetFromName(TEXT("Beyond")), nullptr) << Count;
+		INT Warnings = 0;
+		for (const std::string& L : Log.NarrowLines())
+			Warnings += L.rfind("Warning: Rebuild Configs: NumItems ", 0) == 0;
+		EXPECT_EQ(Warnings, 1) << Count;
+	}
 	GConfig->EmptySection(REBUILD_INI_SECTION, REBUILD_INI_FILE);
 	ZrEndChild();
 }

@@ -245,10 +245,26 @@ void APIENTRY FakeLightfv(GLenum L, GLenum P, const GLfloat* V) { Rec(Format("gl
 void APIENTRY FakeGenTextures(GLsizei N, GLuint* Out) { for (GLsizei i = 0; i < N; i++) Out[i] = GFake->NextName++; Rec(Format("glGenTextures(%d)", N)); }
 void APIENTRY FakeDeleteTextures(GLsizei N, const GLuint*) { Rec(Format("glDeleteTextures(%d)", N)); }
 void APIENTRY FakeBindTexture(GLenum T, GLuint N) { Rec(Format("glBindTexture(0x%X,%u)", T, N)); }
-void APIENTRY FakeTexImage2D(GLenum T, GLint L, GLint I, GLsizei W, GLsizei H, GLint B, GLenum F, GLenum Ty, const void*) { Rec(Format("glTexImage2D(0x%X,%d,0x%X,%d,%d,%d,0x%X,0x%X)", T, L, I, W, H, B, F, Ty)); }
+// Every level handed over is read whole, as GL reads it: the bytes are kept.
+void KeepImage(const void* Data, SQWORD Bytes)
+{
+	if (!GFake)
+		return;
+	const BYTE* P = static_cast<const BYTE*>(Data);
+	GFake->Images.emplace_back(P && Bytes > 0 ? std::vector<BYTE>(P, P + Bytes) : std::vector<BYTE>());
+}
+void APIENTRY FakeTexImage2D(GLenum T, GLint L, GLint I, GLsizei W, GLsizei H, GLint B, GLenum F, GLenum Ty, const void* D)
+{
+	Rec(Format("glTexImage2D(0x%X,%d,0x%X,%d,%d,%d,0x%X,0x%X)", T, L, I, W, H, B, F, Ty));
+	KeepImage(D, F == GL_BGRA && Ty == GL_UNSIGNED_BYTE ? SQWORD(W) * H * 4 : 0);
+}
 void APIENTRY FakeTexSubImage2D(GLenum T, GLint L, GLint X, GLint Y, GLsizei W, GLsizei H, GLenum F, GLenum Ty, const void*) { Rec(Format("glTexSubImage2D(0x%X,%d,%d,%d,%d,%d,0x%X,0x%X)", T, L, X, Y, W, H, F, Ty)); }
 void APIENTRY FakeTexParameteri(GLenum T, GLenum P, GLint V) { Rec(Format("glTexParameteri(0x%X,0x%X,%d)", T, P, V)); }
-void APIENTRY FakeCompressedTexImage2D(GLenum T, GLint L, GLenum I, GLsizei W, GLsizei H, GLint B, GLsizei Size, const void*) { Rec(Format("glCompressedTexImage2DARB(0x%X,%d,0x%X,%d,%d,%d,%d)", T, L, I, W, H, B, Size)); }
+void APIENTRY FakeCompressedTexImage2D(GLenum T, GLint L, GLenum I, GLsizei W, GLsizei H, GLint B, GLsizei Size, const void* D)
+{
+	Rec(Format("glCompressedTexImage2DARB(0x%X,%d,0x%X,%d,%d,%d,%d)", T, L, I, W, H, B, Size));
+	KeepImage(D, Size);
+}
 void APIENTRY FakeHint(GLenum T, GLenum M) { Rec(Format("glHint(0x%X,0x%X)", T, M)); }
 void APIENTRY FakeVertexPointer(GLint S, GLenum T, GLsizei St, const void* P) { Rec(Format("glVertexPointer(%d,0x%X,%d,%p)", S, T, St, P)); }
 void APIENTRY FakeNormalPointer(GLenum T, GLsizei St, const void* P) { Rec(Format("glNormalPointer(0x%X,%d,%p)", T, St, P)); }

@@ -205,6 +205,9 @@ public:
 	std::vector<std::vector<_WORD>> GammaRamps;
 	INT Swaps = 0;
 	INT VideoModeBpp = 32;
+	// The bytes of each glTexImage2D (GL_BGRA bytes) and
+	// glCompressedTexImage2DARB call in order, empty for no data.
+	std::vector<std::vector<BYTE>> Images;
 	// Buffer objects' storage, by name.
 	std::map<GLuint, std::vector<BYTE>> Buffers;
 	GLuint BoundArrayBuffer = 0, BoundElementBuffer = 0, NextName = 1;

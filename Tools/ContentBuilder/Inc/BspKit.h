@@ -94,6 +94,11 @@ struct FBspKitSheet
 };
 ZR_DECLARE_RELOCATABLE(FBspKitSheet)
 
+// Gives surface SurfIndex of Model a look after the build: its material,
+// flags and texture axes (with the look's origin; the surface's own base
+// point when the axes are zero), on its polygon too when it has one.
+void appBspKitSetLook(UModel* Model, INT SurfIndex, const FBspKitLook& Look);
+
 // Whether a point is in solid space among the regions.
 UBOOL appBspKitRegionsSolid(const TArray<FBspKitRegion>& Regions, const FVector& Point);
 // The zone of a point: 0 in solid space or outside every region, else the

@@ -176,6 +176,10 @@ UBOOL appGenerateFonts(const FContentContext& Context);
 // TestZoneActor, TestPawn, TestController, TestServerActor,
 // TestTimerActor, TestStateActor).
 UBOOL appGenerateTestGame(const FContentContext& Context);
+// Writes "System/GameChoice.q" (Src/GameChoice.cpp): game classes that
+// cannot be the game (abstract, no-delete, static, one that destroys itself
+// in PreBeginPlay) and an info class that is no game.
+UBOOL appGenerateGameChoice(const FContentContext& Context);
 // Writes "System/MutatorSent.q" (SentMutator, which asks for its package to
 // be sent to clients) and "System/MutatorQuiet.q" (QuietMutator, which does
 // not).
@@ -210,6 +214,10 @@ ULevel* appNewKitLevel(const TCHAR* Name, UBOOL bZoned, FString& Error);
 UBOOL appSaveKitMap(const FContentContext& Context, ULevel* Level, const TCHAR* Relative);
 // Maps/DecoFixture.krv: a volume that scatters decorations (DecoFixture.cpp).
 UBOOL appGenerateDecoFixture(const FContentContext& Context);
+// Maps/DecoFlood.krv and Maps/DecoFloodBare.krv: a 1024 x 1024 terrain with
+// more decoration layers at full density than the caps let it hold, and
+// the same without layers (Src/DecoFlood.cpp). Needs the fixture meshes.
+UBOOL appGenerateDecoFlood(const FContentContext& Context);
 // Writes "Maps/EmitterFixture.krv": five emitter actors (Fountain, Bouncer,
 // Burst, Looper, ServerOnly) in the kit's zoned room and the logger that
 // reports their particles, with the map's own script classes.
@@ -292,7 +300,8 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context);
 UBOOL appGenerateRagdollFixture(const FContentContext& Context);
 // Writes "Maps/BatchRoom.krv" (Src/BatchRoom.cpp): the kit's room with a
 // lit floor whose light-map page carries precomputed texels, the sorted
-// panes SortPanes, and the starts Front and Back.
+// panes SortPanes, and the starts Front and Back; and its copy
+// "Maps/BatchRoomShortMip.krv", whose page's mip 1 holds one byte.
 UBOOL appGenerateBatchRoom(const FContentContext& Context);
 // Writes "System/VehicleGame.q" (TestSVehicle, VehicleBot) and
 // "Maps/VehicleFixture.krv" (Src/VehicleFixture.cpp); after the meshes.

@@ -38,6 +38,15 @@ TArray<FStaticMeshTriangle> appMeshKitTwoPanes();
 // slot 0.
 TArray<FStaticMeshTriangle> appMeshKitScreen();
 
+// The ball: a sphere of radius MESHKIT_BALL_RADIUS around its origin in
+// MESHKIT_BALL_SEGMENTS wedges from pole to pole, MESHKIT_BALL_RINGS
+// bands high, smoothing group 1; the wedges alternate between slots 0 and
+// 1, so a turning ball shows its stripes turning.
+inline constexpr FLOAT MESHKIT_BALL_RADIUS = 32.f;
+inline constexpr INT MESHKIT_BALL_SEGMENTS = 8;
+inline constexpr INT MESHKIT_BALL_RINGS = 6;
+TArray<FStaticMeshTriangle> appMeshKitBall();
+
 // A static mesh named Name in Outer (RF_Public) over the triangles, with
 // NumSlots material slots (no material, collision on), built. Null with the
 // reason in Error when the build fails.

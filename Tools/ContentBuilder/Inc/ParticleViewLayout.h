@@ -72,3 +72,18 @@ inline constexpr FParticleViewPlace PVIEW_BEAM = {TEXT("ParticleBeam"), 200, -80
 inline constexpr FParticleViewPlace PVIEW_BEAM_END = {TEXT("ParticleBeamEnd"), 200, 150, -160, 0};
 inline constexpr FLOAT PVIEW_BEAM_HALF = 6.f;
 inline constexpr BYTE GParticleViewBeamColor[3] = {255, 200, 120};
+
+// The fountain: drops of its colour, drawn additively, spawned at the actor
+// on the floor in front of the wall, flying up at up to
+// PVIEW_FOUNTAIN_RISE, falling back under PVIEW_FOUNTAIN_FALL and fading
+// out over the second half of their PVIEW_FOUNTAIN_LIFE seconds: the
+// highest reach PVIEW_FOUNTAIN_RISE^2 / (2 PVIEW_FOUNTAIN_FALL) above it,
+// below the streaks.
+inline constexpr FParticleViewPlace PVIEW_FOUNTAIN = {TEXT("ParticleFountain"), 0, -280, -250, 0};
+inline constexpr FLOAT PVIEW_FOUNTAIN_RISE = 220.f;
+inline constexpr FLOAT PVIEW_FOUNTAIN_FALL = 400.f;
+inline constexpr FLOAT PVIEW_FOUNTAIN_SPREAD = 40.f;
+inline constexpr FLOAT PVIEW_FOUNTAIN_LIFE = 1.2f;
+inline constexpr FLOAT PVIEW_FOUNTAIN_RATE = 25.f;
+inline constexpr FLOAT PVIEW_FOUNTAIN_HALF = 5.f;
+inline constexpr BYTE GParticleViewFountainColor[3] = {250, 240, 200};

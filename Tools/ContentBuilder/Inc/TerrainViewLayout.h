@@ -74,3 +74,6 @@ inline constexpr FTerrainViewDecal GTerrainViewDecals[] = {
 // The start: looking east over the terrain from its west side.
 inline constexpr FLOAT TERRAINVIEW_START_X = -440.f, TERRAINVIEW_START_Y = 0.f, TERRAINVIEW_START_Z = -60.f;
 inline constexpr INT TERRAINVIEW_START_YAW = 0, TERRAINVIEW_START_PITCH = 0;
+
+// The sky ceiling's colour, clear of the layers' and the decals'.
+inline constexpr BYTE GTerrainViewSkyColour[3] = {130, 176, 226};

@@ -25,6 +25,13 @@ inline constexpr INT VEHFX_FRIEND_HEALTH = 60;
 inline constexpr FLOAT VEHFX_HEALTH_MAX = 100.f;
 inline constexpr FLOAT VEHFX_COLLISION_RADIUS = 56.f, VEHFX_COLLISION_HEIGHT = 14.f;
 
+// The buggies' skins (the body; the wheels, roll bar and arms) and Boxy's
+// crate (its sides and top), clear of the overlay's colours.
+inline constexpr BYTE GVehicleBodyColour[3] = {64, 116, 184};
+inline constexpr BYTE GVehicleWheelColour[3] = {44, 42, 40};
+inline constexpr BYTE GVehicleBoxySides[3] = {196, 150, 64};
+inline constexpr BYTE GVehicleBoxyTop[3] = {226, 190, 110};
+
 // The overlay's textures (solid white, so a tile shows its colour) and the
 // viewer's overlay distances.
 inline constexpr INT VEHFX_BAR_U = 128, VEHFX_BAR_V = 64;

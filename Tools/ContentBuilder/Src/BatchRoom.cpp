@@ -8,6 +8,9 @@
 // The starts Front and Back look at the panes from either side. Its game
 // is a FixtureGame of its own (a test game whose HUD draws nothing over
 // the view), which logs the start it puts the viewer at.
+//
+// Maps/BatchRoomShortMip.krv is the same room whose page's mip 1 holds one
+// byte: a damaged page, drawn as one without precomputed texels.
 #include "BatchRoomLayout.h"
 #include "BspKit.h"
 #include "ContentBuilder.h"
@@ -39,27 +42,28 @@ void BatchRoomPane(TArray<FStaticMeshTriangle>& T, const FBatchRoomPane& P, FLOA
 	T.AddItem(appMeshKitTriangle(A, B, C, 0, 0, First));
 	T.AddItem(appMeshKitTriangle(A, C, D, 0, 0, Second));
 }
-// The map, written under Maps/BatchRoom.krv.
-UBOOL WriteBatchRoom(const FContentContext& Context)
+// The map Name, written under Maps/<Name>.krv; with bShortMip its page's
+// mip 1 holds one byte.
+UBOOL WriteBatchRoom(const FContentContext& Context, const TCHAR* Name, UBOOL bShortMip)
 {
 	guard(WriteBatchRoom);
 	FString Error;
-	ULevel* Level = appNewKitLevel(TEXT("BatchRoom"), 1, Error);
+	ULevel* Level = appNewKitLevel(Name, 1, Error);
 	if (!Level)
 	{
-		Context.Report->Logf(TEXT("BatchRoom: %s"), *Error);
+		Context.Report->Logf(TEXT("%s: %s"), Name, *Error);
 		return 0;
 	}
 	UObject* Pkg = Level->GetOuter();
 	// The game: FixtureRoom's, made here without its camera-effect commands
 	// (the room's overlay texture is written later).
-	if (!appMakeFixtureGameClasses(TEXT("BatchRoom"), nullptr, Error))
+	if (!appMakeFixtureGameClasses(Name, nullptr, Error))
 	{
-		Context.Report->Logf(TEXT("BatchRoom: %s"), *Error);
+		Context.Report->Logf(TEXT("%s: %s"), Name, *Error);
 		return 0;
 	}
 	ALevelInfo* Info = Level->GetLevelInfo();
-	Info->DefaultGameType = TEXT("BatchRoom.FixtureGame");
+	Info->DefaultGameType = FString::Printf(TEXT("%s.FixtureGame"), Name);
 	// The floor's texture; the walls and ceiling unlit in theirs.
 	UTexture* Floor = appFixtureColourTexture(Pkg, TEXT("BatchRoomFloor"), GBatchRoomFloorColor);
 	UTexture* Wall = appFixtureColourTexture(Pkg, TEXT("BatchRoomWall"), GBatchRoomWallColor);
@@ -114,6 +118,8 @@ UBOOL WriteBatchRoom(const FContentContext& Context)
 	const FColor PageColor(GBatchRoomPageColor[0], GBatchRoomPageColor[1], GBatchRoomPageColor[2], 255);
 	BatchRoomFill(Page.StaticTexture.Data[0], LIGHTMAP_TEXTURE_WIDTH, PageColor);
 	BatchRoomFill(Page.StaticTexture.Data[1], LIGHTMAP_TEXTURE_WIDTH / 2, PageColor);
+	if (bShortMip)
+		Page.StaticTexture.Data[1].Remove(1, Page.StaticTexture.Data[1].Num() - 1);
 	Page.StaticTexture.Revision = Page.Revision;
 
 	// SortPanes: the red pane first, then the blue one.
@@ -160,7 +166,8 @@ UBOOL WriteBatchRoom(const FContentContext& Context)
 	Panes->bUnlit = 1;
 	// Public objects (the game's classes) are saved with the level.
 	return Context.MakeFolder(TEXT("Maps")) &&
-	       appSaveGeneratedPackage(Context, static_cast<UPackage*>(Pkg), TEXT("Maps/BatchRoom.krv"), RF_Public, Level);
+	       appSaveGeneratedPackage(Context, static_cast<UPackage*>(Pkg), *FString::Printf(TEXT("Maps/%s.krv"), Name),
+	                               RF_Public, Level);
 	unguard;
 }
 } // namespace
@@ -171,7 +178,7 @@ UBOOL appGenerateBatchRoom(const FContentContext& Context)
 	// Placed actors get the unique names a map editor gives them.
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
-	const UBOOL bOk = WriteBatchRoom(Context);
+	const UBOOL bOk = WriteBatchRoom(Context, TEXT("BatchRoom"), 0) && WriteBatchRoom(Context, TEXT("BatchRoomShortMip"), 1);
 	GTransientNaming = SavedNaming;
 	return bOk;
 	unguard;

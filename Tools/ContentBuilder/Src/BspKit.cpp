@@ -264,6 +264,31 @@ UModel* appBspKitBuildConvex(UObject* Outer, const TCHAR* Name, const TArray<FPl
 	unguard;
 }
 
+void appBspKitSetLook(UModel* Model, INT SurfIndex, const FBspKitLook& Look)
+{
+	if (!Model || !Model->Surfs.IsValidIndex(SurfIndex))
+		return;
+	FBspSurf& Surf = Model->Surfs(SurfIndex);
+	const UBOOL bMapped = !Look.TextureU.IsZero() || !Look.TextureV.IsZero();
+	Surf.Material = Look.Material;
+	Surf.PolyFlags = Look.PolyFlags;
+	Surf.TextureUIndex = PoolIndex(Model->Vectors, Look.TextureU);
+	Surf.TextureVIndex = PoolIndex(Model->Vectors, Look.TextureV);
+	if (bMapped)
+		Surf.BasePointIndex = PoolIndex(Model->Points, Look.TextureBase);
+	// (A sheet's polygon is its brush's, not the model's.)
+	if (!Surf.Actor && Model->Polys && Model->Polys->Element.IsValidIndex(Surf.BrushPolyIndex))
+	{
+		FPoly& Poly = Model->Polys->Element(Surf.BrushPolyIndex);
+		Poly.Material = Look.Material;
+		Poly.PolyFlags = Look.PolyFlags;
+		Poly.TextureU = Look.TextureU;
+		Poly.TextureV = Look.TextureV;
+		if (bMapped)
+			Poly.Base = Look.TextureBase;
+	}
+}
+
 UModel* appBspKitBuild(EBspKitShape Shape, UObject* Outer, FString& Error)
 {
 	const UBOOL bRoom = appBspKitShapeIsRoom(Shape);

@@ -168,10 +168,12 @@ UBOOL WriteTestContent(const TCHAR* InstallDir, FOutputDevice& Report)
 		                                     appGenerateSceneRoom(Context) && appGenerateRigidFixture(Context) &&
 		                                     appGenerateVehicleFixture(Context) &&
 		                                     appGenerateEmitterFixture(Context) && appGenerateMenuFixture(Context) &&
-		                                     appGenerateDecoFixture(Context) && appGenerateSoundFixtureMap(Context) &&
+		                                     appGenerateDecoFixture(Context) && appGenerateDecoFlood(Context) &&
+		                                     appGenerateSoundFixtureMap(Context) &&
 		                                     appGenerateArenaMap(Context) && appGenerateParticleView(Context) &&
 		                                     appGenerateLegacyView(Context) && appGenerateRagdollFixture(Context) &&
 		                                     appGenerateListFixture(Context) && appGenerateBatchRoom(Context) &&
+		                                     appGenerateGameChoice(Context) &&
 		                                     appGenerateCraftFixture(Context);
 	                              });
 }

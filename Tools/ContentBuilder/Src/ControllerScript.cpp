@@ -53,7 +53,13 @@ UBOOL AddProgressCommandBody(FScriptClassBuilder& B, FString& Error)
 		Error = TEXT("PlayerController: no ProgressCommand, Player or the player's GUIController");
 		return 0;
 	}
-	UProperty* GUI = B.AddLocal(F, TEXT("GUI"), FSkType::Object(UObject::StaticClass()));
+	UClass* BaseGUI = FindObject<UClass>(B.GetPackage(), TEXT("BaseGUIController"));
+	if (!BaseGUI)
+	{
+		Error = TEXT("PlayerController: no BaseGUIController");
+		return 0;
+	}
+	UProperty* GUI = B.AddLocal(F, TEXT("GUI"), FSkType::Object(BaseGUI));
 	constexpr BYTE Ptr = BYTE(sizeof(void*));
 	FScriptAssembler A;
 	const FSkLabel Done = A.NewLabel();
@@ -61,8 +67,10 @@ UBOOL AddProgressCommandBody(FScriptClassBuilder& B, FString& Error)
 	A.JumpIfNot(Done).Native(N_Ctrl_ComplementEqual_StrStr).Native(N_Left).LocalVar(Cmd).IntConst(5).EndParms();
 	A.StringConst(TEXT("menu:")).EndParms();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).InstanceVar(Player).NoObject().EndParms();
-	// GUI = Player.GUIController; if (GUI != None && !GUI.OpenMenu(Mid(Cmd, 5), Msg1, Msg2)) warn;
-	A.Token(EX_Let).LocalVar(GUI).Token(EX_Context).InstanceVar(Player).ContextMember(Ptr).InstanceVar(GUIProp);
+	// GUI = Player(Player).GUIController; if (GUI != None && !GUI.OpenMenu(Mid(Cmd, 5), Msg1, Msg2)) warn;
+	// (The controller's Player is declared an Object.)
+	A.Token(EX_Let).LocalVar(GUI).Token(EX_Context).Token(EX_DynamicCast).Object(PlayerClass).InstanceVar(Player);
+	A.ContextMember(Ptr).InstanceVar(GUIProp);
 	A.EndSkip();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
 	A.JumpIfNot(Done).Native(N_Not_PreBool);

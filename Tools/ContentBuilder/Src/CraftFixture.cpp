@@ -53,7 +53,9 @@
 // balls are replicated to every client as simulated proxies with position
 // updates (bSendMovement, bSimulatedPositionUpdates, bRelevantToAll), so
 // that a client spawns its own copies, follows their flight and loses them
-// with the server's. Each ball logs every 0.1 s "TestWebBall <ProjNumber>
+// with the server's; each copy's simulated Tick puts it in its leader's
+// list at its number, so the client's own update of the web pulls and
+// springs its copies too. Each ball logs every 0.1 s "TestWebBall <ProjNumber>
 // at X,Y,Z bSucked True|False clock H:M:S.MS" (the clock of the tick that
 // left it there); one that hits or touches (not another ball) sticks to it
 // (AttachedTo, no physics) and logs "TestWebBall <ProjNumber> stuck to
@@ -578,8 +580,10 @@ UBOOL AddWebBallScript(FScriptClassBuilder& B, const TCHAR* Name, FString& Error
 	UProperty* Number = PhysFxProp(Ball, TEXT("ProjNumber"));
 	UProperty* Sucked = PhysFxProp(Ball, TEXT("bSucked"));
 	UProperty* Attached = PhysFxProp(Ball, TEXT("AttachedTo"));
+	UProperty* LeaderProp = PhysFxProp(Ball, TEXT("Leader"));
+	UProperty* Balls = PhysFxProp(ASKVRVWebProjectileLeader::StaticClass(), TEXT("Projectiles"));
 	UStruct* Vector = FindObject<UStruct>(UObject::StaticClass(), TEXT("Vector"));
-	if (!Location || !Velocity || !Tag || !Number || !Sucked || !Attached || !Vector)
+	if (!Location || !Velocity || !Tag || !Number || !Sucked || !Attached || !LeaderProp || !Balls || !Vector)
 	{
 		Error = FString::Printf(TEXT("%s: the web projectile has no script side"), Name);
 		return 0;
@@ -589,10 +593,25 @@ UBOOL AddWebBallScript(FScriptClassBuilder& B, const TCHAR* Name, FString& Error
 	// Tick keeps (ClockBefore = ClockNow; ClockNow = " clock ...").
 	UProperty* ClockNow = B.AddProperty(TEXT("ClockNow"), FSkType::String());
 	UProperty* ClockBefore = B.AddProperty(TEXT("ClockBefore"), FSkType::String());
+	// Tick also puts the ball in its leader's list at its number, as a
+	// weapon's script has its balls do: the list is not replicated, and so
+	// a client's copies of a fired web join their own leader's list (which
+	// the web's update walks) when they arrive; on the server the entry is
+	// already there. if (Leader != None) { Index = ProjNumber;
+	// Leader.Projectiles[Index] = self; } It is simulated: it runs on the
+	// clients' copies too.
 	{
-		UFunction* F = B.AddFunction(TEXT("Tick"));
+		UFunction* F = B.AddFunction(TEXT("Tick"), FUNC_Simulated);
 		B.AddParm(F, TEXT("DeltaTime"), FSkType::Float());
+		UProperty* Index = B.AddLocal(F, TEXT("Index"), FSkType::Int());
 		FScriptAssembler A;
+		const FSkLabel Listed = A.NewLabel();
+		A.JumpIfNot(Listed).Native(N_NotEqual_ObjectObject).InstanceVar(LeaderProp).NoObject().EndParms();
+		A.Token(EX_Let).LocalVar(Index).InstanceVar(Number);
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(LeaderProp).ContextMember(8);
+		A.Token(EX_DynArrayElement).LocalVar(Index).InstanceVar(Balls).EndSkip();
+		A.Self();
+		A.Bind(Listed);
 		A.Token(EX_Let).InstanceVar(ClockBefore).InstanceVar(ClockNow);
 		A.Token(EX_Let).InstanceVar(ClockNow);
 		CraftFxRotAndClock(0)(A);
@@ -1284,7 +1303,8 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 		M.Level->Model = Model;
 		ALevelInfo* Info = M.Level->GetLevelInfo();
 		Info->bWorldGeometry = 1;
-		Info->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game: its HUD draws nothing over the view.
+		Info->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		// Flying craft stall above StallZ (their rise held at -1): above the
 		// lane's ceiling.
 		Info->StallZ = CraftFxFloor + 10000.f;
@@ -1421,7 +1441,14 @@ UBOOL appGenerateCraftFixture(const FContentContext& Context)
 			Seat->Controller = Bot;
 			Bot->Pawn = Seat;
 			Bot->Focus = Post;
+			// The lane's and the airfield's looks, lit along their middles.
+			const FLOAT LightZ = CraftFxFloor + 400.f;
 			bOk = M.AirfieldCraft(Game, Buggy) && PlaceFlyingCraft(M, Game) && PlaceWeb(M, Game) &&
+			      appDressKitRoom(M.Level,
+			                      {FVector(-1400, 0, LightZ), FVector(0, 0, LightZ), FVector(1500, 0, LightZ),
+			                       FVector(3000, 0, LightZ), FVector(4500, 0, LightZ), FVector(-1000, 1000, LightZ),
+			                       FVector(1500, 1000, LightZ), FVector(4000, 1000, LightZ)},
+			                      M.Error) &&
 			      appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/CraftFixture.krv"), 0, M.Level);
 		}
 	}

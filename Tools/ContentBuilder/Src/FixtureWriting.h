@@ -288,3 +288,13 @@ UBOOL appPlaceFixtureRoomHangings(ULevel* Level, UObject* Meshes, UPackage* Text
 // looks at the membrane (the membrane's spring set to swing).
 UClass* appMakeMembranePlinger(const TCHAR* Pkg, FString& Error);
 UBOOL appPlaceMembranePlinger(ULevel* Level, UClass* Plinger, FString& Error);
+
+// Dresses the level's model in the kit room looks (Inc/KitRoomLooks.h):
+// every surface takes its floor, wall or ceiling texture by the way it
+// faces, a hidden static light goes at each of Lights, every zone gets the
+// looks' ambient light, and the light maps are built. The textures go in
+// the level's package. On failure Error says why.
+UBOOL appDressKitRoom(ULevel* Level, std::initializer_list<FVector> Lights, FString& Error);
+// The looks' textures alone, for a map that keeps its own light (or none:
+// its surfaces then show the textures unshaded).
+UBOOL appDressKitRoomSurfaces(ULevel* Level, FString& Error);

@@ -278,6 +278,7 @@ UBOOL appAddInteractionScript(FScriptClassBuilder& B, const TCHAR* ClassName, FS
 	}
 	if (appStricmp(ClassName, TEXT("BaseGUIController")) == 0)
 	{
+		// OpenMenu and CloseAll come from the class's event table.
 		if (!AddEmptyEvent(B, TEXT("InitializeController"), {}))
 		{
 			Error = FString::Printf(TEXT("BaseGUIController: %s"), *B.GetError());

@@ -94,9 +94,14 @@ template <class F> void EmitConsoleCommand(FScriptAssembler& A, const FKMenuFiel
 // Controller.<Name>(...) as a statement, the call by name (a subclass's
 // version runs); Args writes the arguments.
 template <class F>
-void EmitControllerCall(FScriptAssembler& A, const FKMenuFields& K, const TCHAR* Name, BYTE Result, F&& Args)
+void EmitControllerCall(FScriptAssembler& A, const FKMenuFields& K, const TCHAR* Name, BYTE Result, F&& Args,
+                        UClass* Cast = nullptr)
 {
-	A.Token(EX_Context).InstanceVar(K.Controller).ContextMember(Result).VirtualFunction(FName(Name));
+	A.Token(EX_Context);
+	// A function of the menus' own controller: MenuController(Controller).
+	if (Cast)
+		A.Token(EX_DynamicCast).Object(Cast);
+	A.InstanceVar(K.Controller).ContextMember(Result).VirtualFunction(FName(Name));
 	Args(A);
 	A.EndParms().EndSkip();
 }
@@ -161,6 +166,12 @@ UClass* MakeMessagePage(UPackage* Pkg, FString& Error)
 /*-----------------------------------------------------------------------------
     The controller.
 -----------------------------------------------------------------------------*/
+
+// The menus' controller, made before the pages that call it.
+UClass* MenuControllerClass(UPackage* Pkg)
+{
+	return FindObject<UClass>(Pkg, TEXT("MenuController"));
+}
 
 UClass* MakeMenuController(UPackage* Pkg, const FKMenuFields& K, UGUIStyles* const* Styles, INT NumStyles,
                            UGUIFont* Font, UClass* MessagePage, FString& Error)
@@ -591,7 +602,7 @@ UClass* MakeJoinButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		A.InstanceVar(Caption).EndSkip().StringConst(TEXT(""));
 		A.Bind(NoStatus);
 	}
-	EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
+	EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {}, MenuControllerClass(Pkg));
 	EmitConsoleCommand(A, K, Reply,
 	                   [&](FScriptAssembler& X)
 	                   { X.Native(N_Concat_StrStr).StringConst(TEXT("open ")).LocalVar(Text).EndParms(); });
@@ -672,7 +683,7 @@ UClass* MakeCommandList(UPackage* Pkg, const FKMenuFields& K, const TCHAR* Class
 		A.Token(EX_Let).LocalVar(Map).Token(EX_StructMember).Object(K.ElemText).Token(EX_DynArrayElement);
 		A.InstanceVar(K.Index).InstanceVar(K.Elements);
 		if (bMaps)
-			EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {});
+			EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {}, MenuControllerClass(Pkg));
 		EmitConsoleCommand(A, K, Reply,
 		                   [&](FScriptAssembler& X)
 		                   { X.Native(N_Concat_StrStr).StringConst(Prefix).LocalVar(Map).EndParms(); });

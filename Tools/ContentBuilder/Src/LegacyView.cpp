@@ -116,7 +116,8 @@ UBOOL appGenerateLegacyView(const FContentContext& Context)
 	bOk = bOk && Spawner;
 	if (bOk)
 	{
-		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game: its HUD draws nothing over the view.
+		Level->GetLevelInfo()->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		// The weather runs above the lowest detail mode.
 		Level->GetLevelInfo()->DetailMode = 2;
 		appFixtureTagKitStart(Level, LVIEW_START.Tag);
@@ -239,6 +240,8 @@ UBOOL appGenerateLegacyView(const FContentContext& Context)
 				S->RemoteRole = 0;
 			}
 		}
+		// The room's looks, lit from above the viewer.
+		bOk = bOk && appDressKitRoom(Level, {FVector(-128, -256, 100)}, Error);
 		bOk = bOk && appSaveKitMap(Context, Level, TEXT("Maps/LegacyView.krv"));
 	}
 	GTransientNaming = SavedNaming;

@@ -383,7 +383,9 @@ UClass* MakeListsHUD(UPackage* Pkg, FString& Error)
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).Token(EX_Context).LocalVar(PC).ContextMember(ListsPtr);
 	A.InstanceVar(PlayerProp).EndSkip().NoObject().EndParms();
 	A.Token(EX_Let).LocalVar(GUI).Token(EX_DynamicCast).Object(UGUIController::StaticClass());
-	A.Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(ListsPtr).InstanceVar(PlayerProp).EndSkip();
+	// (The controller's Player is declared an Object.)
+	A.Token(EX_Context).Token(EX_DynamicCast).Object(UPlayer::StaticClass());
+	A.Token(EX_Context).LocalVar(PC).ContextMember(ListsPtr).InstanceVar(PlayerProp).EndSkip();
 	A.ContextMember(ListsPtr).InstanceVar(GUIProp).EndSkip();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
 	A.Token(EX_Context).LocalVar(GUI).ContextMember(4).VirtualFunction(FName(TEXT("OpenMenu")));

@@ -514,7 +514,9 @@ UClass* appMakeMenuHUD(UPackage* Pkg, const TCHAR* ClassName, UClass* Super, con
 	A.InstanceVar(PlayerProp).EndSkip().NoObject().EndParms();
 	// GUI = GUIController(PC.Player.GUIController); if (GUI != None) {
 	A.Token(EX_Let).LocalVar(GUI).Token(EX_DynamicCast).Object(UGUIController::StaticClass());
-	A.Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(ControlsPtr).InstanceVar(PlayerProp).EndSkip();
+	// (The controller's Player is declared an Object.)
+	A.Token(EX_Context).Token(EX_DynamicCast).Object(UPlayer::StaticClass());
+	A.Token(EX_Context).LocalVar(PC).ContextMember(ControlsPtr).InstanceVar(PlayerProp).EndSkip();
 	A.ContextMember(ControlsPtr).InstanceVar(GUIProp).EndSkip();
 	A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(GUI).NoObject().EndParms();
 	// GUI.OpenMenu(PagePath); Log(OpenedLine); } } }
@@ -562,6 +564,8 @@ UBOOL appWriteMenuMap(const FContentContext& Context, const FMenuMapParts& Parts
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = FString::Printf(TEXT("%s.%sGame"), Parts.Map, Parts.Prefix);
 		bOk = bOk && (!Parts.Furnish || Parts.Furnish(Level, Error));
+		// The room's looks, unshaded, behind the page.
+		bOk = bOk && appDressKitRoomSurfaces(Level, Error);
 	}
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, *FString::Printf(TEXT("Maps/%s.krv"), Parts.Map), RF_Public, Level);
 	GTransientNaming = SavedNaming;

@@ -327,6 +327,8 @@ UBOOL WriteMenuFixtureMap(const FContentContext& Context, UClass* PageClass, UOb
 		ALevelInfo* Info = Level->GetLevelInfo();
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = TEXT("MenuFixture.MenuGame");
+		// The room's looks, unshaded, behind the page.
+		bOk = appDressKitRoomSurfaces(Level, Error);
 	}
 	// Public: the game's classes go with the map.
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/MenuFixture.krv"), RF_Public, Level);

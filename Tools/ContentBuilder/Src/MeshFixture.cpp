@@ -161,7 +161,8 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 	UBOOL bOk = Level != nullptr && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)
 	{
-		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game: its HUD draws nothing over the view.
+		Level->GetLevelInfo()->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		// The start is "Start", first of the navigation list: FixtureRoom's
 		// game (a view without a HUD, logged) finds it by that tag.
 		appFixtureTagKitStart(Level, TEXT("Start"));
@@ -187,6 +188,8 @@ UBOOL appGenerateMeshFixtureMap(const FContentContext& Context)
 			bOk = Cloth->Texture != nullptr;
 		}
 		bOk = bOk && PlaceMeshFixtureCollision(Level, Body, Figure, Error);
+		// The room's looks, unshaded: the meshes keep their flat colours.
+		bOk = bOk && appDressKitRoomSurfaces(Level, Error);
 		bOk = bOk && appSaveKitMap(Context, Level, TEXT("Maps/MeshFixture.krv"));
 	}
 	GTransientNaming = SavedNaming;

@@ -142,6 +142,32 @@ TArray<FStaticMeshTriangle> appMeshKitScreen()
 	return Out;
 }
 
+TArray<FStaticMeshTriangle> appMeshKitBall()
+{
+	TArray<FStaticMeshTriangle> Out;
+	const INT S = MESHKIT_BALL_SEGMENTS, R = MESHKIT_BALL_RINGS;
+	// Ring i from the north pole (0) to the south pole (R), wedge edge j
+	// counter-clockwise about +Z.
+	auto P = [&](INT i, INT j)
+	{
+		const double Theta = PI * i / R, Phi = 2.0 * PI * j / S;
+		return FVector(FLOAT(MESHKIT_BALL_RADIUS * std::sin(Theta) * std::cos(Phi)),
+		               FLOAT(MESHKIT_BALL_RADIUS * std::sin(Theta) * std::sin(Phi)),
+		               FLOAT(MESHKIT_BALL_RADIUS * std::cos(Theta)));
+	};
+	for (INT j = 0; j < S; j++)
+	{
+		const INT Slot = j & 1;
+		// The caps are single triangles (given clockwise as seen from
+		// outside, as the engine winds them).
+		Out.AddItem(appMeshKitTriangle(P(0, j), P(1, j + 1), P(1, j), Slot, 1));
+		for (INT i = 1; i + 1 < R; i++)
+			AddQuad(Out, P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1), Slot, 1);
+		Out.AddItem(appMeshKitTriangle(P(R - 1, j), P(R - 1, j + 1), P(R, j), Slot, 1));
+	}
+	return Out;
+}
+
 UStaticMesh* appMeshKitBuild(UObject* Outer, const TCHAR* Name, const TArray<FStaticMeshTriangle>& Triangles,
                              INT NumSlots, FString& Error)
 {

@@ -56,7 +56,8 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 	UBOOL bOk = Level != nullptr && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)
 	{
-		Level->GetLevelInfo()->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game: its HUD draws nothing over the view.
+		Level->GetLevelInfo()->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		// FixtureRoom's game views from the start tagged "Start".
 		appFixtureTagKitStart(Level, PVIEW_START.Tag);
 		UObject* Pkg = Level->GetOuter();
@@ -71,7 +72,8 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 		AEmitter* Sparks = Mesh ? PlaceParticleViewActor(Level, PVIEW_SPARKS, Error) : nullptr;
 		AEmitter* Trail = Sparks ? PlaceParticleViewActor(Level, PVIEW_TRAIL, Error) : nullptr;
 		AEmitter* Beam = Trail ? PlaceParticleViewActor(Level, PVIEW_BEAM, Error) : nullptr;
-		AActor* BeamEnd = Beam ? Level->SpawnActor(AKeypoint::StaticClass(), NAME_None,
+		AEmitter* Fountain = Beam ? PlaceParticleViewActor(Level, PVIEW_FOUNTAIN, Error) : nullptr;
+		AActor* BeamEnd = Fountain ? Level->SpawnActor(AKeypoint::StaticClass(), NAME_None,
 		                                           FVector(PVIEW_BEAM_END.X, PVIEW_BEAM_END.Y, PVIEW_BEAM_END.Z),
 		                                           FRotator(0, 0, 0), nullptr, 1, 0, nullptr, nullptr, 1)
 		                        : nullptr;
@@ -152,7 +154,26 @@ UBOOL appGenerateParticleView(const FContentContext& Context)
 			E->FinePointCount = 8;
 			E->TextureUScale = E->TextureVScale = 1.f;
 			E->BranchEmitter = -1;
+
+			// The fountain: drops born all the time, flying up and
+			// falling back, fading as they go.
+			USpriteEmitter* F = ParticleViewEmitter<USpriteEmitter>(
+			    Fountain, Pkg, TEXT("ParticleFountainEmitter"),
+			    appFixtureColourTexture(Pkg, TEXT("ParticleFountainSkin"), GParticleViewFountainColor),
+			    INT(PVIEW_FOUNTAIN_RATE * PVIEW_FOUNTAIN_LIFE) + 2, PVIEW_FOUNTAIN_LIFE, PVIEW_FOUNTAIN_HALF);
+			F->DrawStyle = PTDS_Translucent;
+			F->ParticlesPerSecond = F->InitialFillRate = PVIEW_FOUNTAIN_RATE;
+			F->bRespawn = 1;
+			F->InitialVelocityRange =
+			    FRangeVector(FRange(-PVIEW_FOUNTAIN_SPREAD, PVIEW_FOUNTAIN_SPREAD), FRange(-PVIEW_FOUNTAIN_SPREAD, PVIEW_FOUNTAIN_SPREAD),
+			                 FRange(0.6f * PVIEW_FOUNTAIN_RISE, PVIEW_FOUNTAIN_RISE));
+			F->Acceleration = FVector(0, 0, -PVIEW_FOUNTAIN_FALL);
+			F->bFadeOut = 1;
+			F->FadeOutStart = 0.5f * PVIEW_FOUNTAIN_LIFE;
+			F->FadeOutAmount = FPlane(1, 1, 1, 1);
 		}
+		// The room's looks, lit from above the viewer.
+		bOk = bOk && appDressKitRoom(Level, {FVector(-128, -256, 200)}, Error);
 		bOk = bOk && appSaveKitMap(Context, Level, TEXT("Maps/ParticleView.krv"));
 	}
 	GTransientNaming = SavedNaming;

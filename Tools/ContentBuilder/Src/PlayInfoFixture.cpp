@@ -72,7 +72,7 @@ UBOOL MakeSettings(const TCHAR* Pkg, UClass*& Settings, FString& Error)
 	B.AddProperty(TEXT("Motto"), FSkType::String(), CPF_Config);
 	B.AddProperty(TEXT("Banner"), FSkType::String(), CPF_Config);
 	B.AddProperty(TEXT("Slots"), FSkType::Int(), CPF_Config, 4);
-	B.AddProperty(TEXT("Shared"), FSkType::Int(), CPF_Config | CPF_GlobalConfig);
+	B.AddProperty(TEXT("Shared"), FSkType::Int(), DWORD(CPF_Config) | CPF_GlobalConfig);
 	B.AddProperty(TEXT("bEnabled"), FSkType::Bool(), CPF_Config);
 	// A setting the class keeps to itself: its events refuse it.
 	B.AddProperty(TEXT("Hidden"), FSkType::Int(), CPF_Config);

@@ -286,6 +286,8 @@ UBOOL appGenerateProceduralFixture(const FContentContext& Context)
 			Info->DefaultGameType = TEXT("ProceduralFixture.ProceduralGame");
 		}
 	}
+	// The room's looks, unshaded, around the HUD's tiles.
+	bOk = bOk && appDressKitRoomSurfaces(Level, Error);
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/ProceduralFixture.krv"), RF_Public, Level);
 	GTransientNaming = SavedNaming;
 	if (!bOk)

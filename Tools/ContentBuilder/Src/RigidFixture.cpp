@@ -11,6 +11,7 @@
 #include "BspKit.h"
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
+#include "MeshKit.h"
 
 namespace
 {
@@ -60,6 +61,10 @@ struct FRigidFxMap
 	UClass* BodyClass = nullptr;
 	FString Error;
 	INT Models = 0;
+	// What the bodies are drawn as: the crate (64 units a side) and the
+	// ball (radius 32), scaled to each body's size.
+	UStaticMesh* Crate = nullptr;
+	UStaticMesh* Ball = nullptr;
 
 	AActor* Spawn(UClass* Class, const FVector& Where) { return appFixturePlace(Level, Class, Where, Error); }
 	// Solid world geometry of the given planes.
@@ -105,7 +110,29 @@ struct FRigidFxMap
 			*Out = P;
 		return A;
 	}
+	// Draws body A as Mesh scaled to its half sizes, its sides (or a
+	// ball's every other stripe) in Sides and its top (the other stripes)
+	// in Top.
+	void Look(AActor* A, UStaticMesh* Mesh, FLOAT MeshHalf, const FVector& Half, const BYTE (&Sides)[3],
+	          const BYTE (&Top)[3])
+	{
+		A->DrawType = DT_StaticMesh;
+		A->StaticMesh = Mesh;
+		A->DrawScale = 1.f;
+		A->DrawScale3D = Half / MeshHalf;
+		A->bHidden = 0;
+		A->Skins.Empty();
+		A->Skins.AddItem(appFixtureColourTexture(Pkg, *FString::Printf(TEXT("%sSides"), *A->Tag), Sides));
+		A->Skins.AddItem(appFixtureColourTexture(Pkg, *FString::Printf(TEXT("%sTop"), *A->Tag), Top));
+	}
 };
+
+// The bodies' colours, sides and top: away from the debug lines' green,
+// blue and orange.
+constexpr BYTE GRigidCrateSides[3] = {196, 150, 64}, GRigidCrateTop[3] = {226, 190, 110};
+constexpr BYTE GRigidBallStripes[2][3] = {{200, 36, 70}, {236, 224, 70}};
+constexpr BYTE GRigidDoorSides[3] = {122, 78, 46}, GRigidDoorTop[3] = {156, 104, 64};
+constexpr BYTE GRigidHoverSides[3] = {40, 150, 168}, GRigidHoverTop[3] = {100, 200, 210};
 } // namespace
 
 UBOOL appGenerateRigidFixture(const FContentContext& Context)
@@ -129,7 +156,9 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 	M.BodyClass = FindObject<UClass>(Game, TEXT("RigidFixtureBody"));
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("RigidFixture"));
 	M.Level = appStartMapLevel(M.Pkg);
-	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
+	M.Crate = appFixtureCrate(Context, TEXT("RigidFixture"));
+	M.Ball = M.Crate ? appMeshKitBuild(M.Pkg, TEXT("RigidBall"), appMeshKitBall(), 2, M.Error) : nullptr;
+	UModel* Room = M.Ball ? appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error) : nullptr;
 	UBOOL bOk = Room != nullptr && M.BodyClass && Context.MakeFolder(TEXT("Maps"));
 	if (bOk)
 	{
@@ -153,7 +182,8 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 	{
 		ALevelInfo* Info = M.Level->GetLevelInfo();
 		Info->bWorldGeometry = 1;
-		Info->DefaultGameType = TEXT("TestGame.TestGame");
+		// FixtureRoom's game: its HUD draws nothing over the view.
+		Info->DefaultGameType = TEXT("FixtureRoom.FixtureGame");
 		// The ramp: its top falls east at 1 in 3 and would meet the floor at
 		// X -100; it is cut at X -130 (a lip of 10), from X -500 and 120
 		// wide.
@@ -168,18 +198,29 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 		bOk = M.Solid(Ramp);
 		// The stack: three crates above each other, 8 apart.
 		for (INT i = 0; i < 3 && bOk; i++)
-			bOk = M.Body(*FString::Printf(TEXT("Crate%i"), i + 1), FVector(0, 300, RigidFxFloor + 24.f + i * 40.f),
-			             16.f, 16.f, 10.f, 0.8f) != nullptr;
+		{
+			AActor* Crate = M.Body(*FString::Printf(TEXT("Crate%i"), i + 1),
+			                       FVector(0, 300, RigidFxFloor + 24.f + i * 40.f), 16.f, 16.f, 10.f, 0.8f);
+			bOk = Crate != nullptr;
+			if (Crate)
+				M.Look(Crate, M.Crate, 32.f, FVector(16, 16, 16), GRigidCrateSides, GRigidCrateTop);
+		}
 		// The ball on the ramp's top (Z -256 + 107 at X -420), rolling east.
 		UKarmaParams* BallParams = nullptr;
-		bOk = bOk && M.Body(TEXT("Ball"), FVector(-420, 0, RigidFxFloor + 140.f), 16.f, 16.f, 10.f, 1.f, &BallParams);
+		AActor* Ball =
+		    bOk ? M.Body(TEXT("Ball"), FVector(-420, 0, RigidFxFloor + 140.f), 16.f, 16.f, 10.f, 1.f, &BallParams) : nullptr;
+		bOk = Ball != nullptr;
 		if (BallParams)
 			BallParams->bSphereShape = 1;
+		if (Ball)
+			M.Look(Ball, M.Ball, MESHKIT_BALL_RADIUS, FVector(16, 16, 16), GRigidBallStripes[0], GRigidBallStripes[1]);
 		// The door across the ball's way at X 200, hinged at its south edge
 		// (Y -52) about the vertical, 4 above the floor.
 		UKarmaParams* DoorParams = nullptr;
 		AActor* Door =
 		    bOk ? M.Body(TEXT("Door"), FVector(200, 0, RigidFxFloor + 52.f), 4.f, 48.f, 4.f, 0.5f, &DoorParams) : nullptr;
+		if (Door)
+			M.Look(Door, M.Crate, 32.f, FVector(4, 48, 48), GRigidDoorSides, GRigidDoorTop);
 		if (DoorParams)
 		{
 			DoorParams->BoxExtent = FVector(4.f, 48.f, 48.f);
@@ -198,8 +239,12 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 		}
 		// The hovering crate and its repulsor.
 		UKarmaParams* HoverParams = nullptr;
-		bOk = bOk && Hinge &&
-		      M.Body(TEXT("Hover"), FVector(300, 300, RigidFxFloor + 100.f), 16.f, 16.f, 10.f, 0.8f, &HoverParams);
+		AActor* Hover = bOk && Hinge ? M.Body(TEXT("Hover"), FVector(300, 300, RigidFxFloor + 100.f), 16.f, 16.f, 10.f,
+		                                      0.8f, &HoverParams)
+		                             : nullptr;
+		bOk = Hover != nullptr;
+		if (Hover)
+			M.Look(Hover, M.Crate, 32.f, FVector(16, 16, 16), GRigidHoverSides, GRigidHoverTop);
 		AKRepulsor* R =
 		    HoverParams ? static_cast<AKRepulsor*>(M.Spawn(AKRepulsor::StaticClass(), FVector(300, 300, RigidFxFloor + 100.f)))
 		                : nullptr;
@@ -215,7 +260,9 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 			HoverParams->AngularDamping = 0.5f;
 			HoverParams->Repulsors.AddItem(R);
 		}
-		bOk = bOk && R && appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/RigidFixture.krv"), 0, M.Level);
+		// The room's looks, lit from above its middle.
+		bOk = bOk && R && appDressKitRoom(M.Level, {FVector(0, 0, 200)}, M.Error);
+		bOk = bOk && appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/RigidFixture.krv"), 0, M.Level);
 	}
 	GTransientNaming = SavedNaming;
 	if (!bOk)

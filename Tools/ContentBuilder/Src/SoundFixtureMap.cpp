@@ -277,6 +277,8 @@ UBOOL appGenerateSoundFixtureMap(const FContentContext& Context)
 			Info->DefaultGameType = TEXT("SoundFixture.SoundGame");
 		}
 	}
+	// The room's looks, lit from above its middle.
+	bOk = bOk && appDressKitRoom(Level, {FVector(0, 0, 150)}, Error);
 	// Public: the game's classes go with the map.
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/SoundFixture.krv"), RF_Public, Level);
 	GTransientNaming = SavedNaming;

@@ -241,6 +241,16 @@ UBOOL appGenerateTerrainView(const FContentContext& Context)
 			GIsEditor = SavedEditor;
 			Level->SetActorCollision(0);
 		}
+		// The room's walls in the looks of the kit rooms, unshaded, and the
+		// sky ceiling in the sky's colour.
+		bOk = bOk && appDressKitRoomSurfaces(Level, Error);
+		if (bOk)
+		{
+			UTexture* Sky = appFixtureColourTexture(Pkg, TEXT("TerrainViewSky"), GTerrainViewSkyColour);
+			for (FBspSurf& Surf : Room->Surfs)
+				if (Surf.Plane.Z < -0.9f)
+					Surf.Material = Sky;
+		}
 		if (bOk)
 			bOk = appSaveGeneratedPackage(Context, Pkg, TEXT("Maps/TerrainView.krv"), RF_Public, Level);
 	}

@@ -773,7 +773,7 @@ UBOOL MakeDataObjectClasses(const TCHAR* Pkg, FString& Error)
 	};
 	const FSkLabel NotSaving = A.NewLabel();
 	A.JumpIfNot(NotSaving).Native(154).InstanceVar(Mode).IntConst(1).EndParms();
-	A.Token(EX_Let).LocalVar(R);
+	A.Token(EX_Let).LocalVar(R).Token(EX_DynamicCast).Object(Record);
 	GameCall(Create, PtrSize,
 	         [&] { A.ObjectConst(Record).StringConst(TEXT("Best")).StringConst(TEXT("Fixture")); });
 	A.Token(EX_Let).Token(EX_Context).LocalVar(R).ContextMember(4).InstanceVar(Score).EndSkip().IntConst(7);
@@ -783,7 +783,7 @@ UBOOL MakeDataObjectClasses(const TCHAR* Pkg, FString& Error)
 	const FSkLabel Done = A.NewLabel();
 	const FSkLabel NotFound = A.NewLabel();
 	A.JumpIfNot(Done).Native(154).InstanceVar(Mode).IntConst(2).EndParms();
-	A.Token(EX_Let).LocalVar(R);
+	A.Token(EX_Let).LocalVar(R).Token(EX_DynamicCast).Object(Record);
 	GameCall(Load, PtrSize,
 	         [&] { A.ObjectConst(Record).StringConst(TEXT("Best")).StringConst(TEXT("Fixture")); });
 	A.JumpIfNot(NotFound).Native(119).LocalVar(R).NoObject().EndParms();

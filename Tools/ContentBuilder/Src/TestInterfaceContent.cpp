@@ -320,20 +320,23 @@ UClass* MakeTestHUD(const TCHAR* Pkg, UClass* Canvas, UClass* Font, FString& Err
 		UProperty* PlayerProp = FindField<UProperty>(APlayerController::StaticClass(), TEXT("Player"));
 		UProperty* GUIProp = FindField<UProperty>(UPlayer::StaticClass(), TEXT("GUIController"));
 		UProperty* Taking = FindField<UProperty>(UInteraction::StaticClass(), TEXT("bInputEnabled"));
-		if (!Owner || !PlayerProp || !GUIProp || !Taking)
+		if (!Owner || !PlayerProp || !GUIProp || !GUIProp->IsA(UObjectProperty::StaticClass()) || !Taking)
 		{
 			Error = TEXT("TestHUD: no Owner, Player, GUIController or bInputEnabled");
 			return nullptr;
 		}
 		UProperty* PC = B.AddLocal(F, TEXT("PC"), FSkType::Object(APlayerController::StaticClass()));
-		UProperty* GUI = B.AddLocal(F, TEXT("GUI"), FSkType::Object(UObject::StaticClass()));
+		UProperty* GUI = B.AddLocal(F, TEXT("GUI"), FSkType::Object(static_cast<UObjectProperty*>(GUIProp)->PropertyClass));
 		constexpr BYTE Ptr = BYTE(sizeof(void*));
 		const FSkLabel Draw = A.NewLabel();
 		A.Token(EX_Let).LocalVar(PC).Token(EX_DynamicCast).Object(APlayerController::StaticClass()).InstanceVar(Owner);
 		A.JumpIfNot(Draw).Native(119).LocalVar(PC).NoObject().EndParms();
 		A.JumpIfNot(Draw).Native(119).Token(EX_Context).LocalVar(PC).ContextMember(Ptr).InstanceVar(PlayerProp);
 		A.EndSkip().NoObject().EndParms();
-		A.Token(EX_Let).LocalVar(GUI).Token(EX_Context).Token(EX_Context).LocalVar(PC).ContextMember(Ptr);
+		// GUI = Player(PC.Player).GUIController (the controller's Player is
+		// declared an Object).
+		A.Token(EX_Let).LocalVar(GUI).Token(EX_Context).Token(EX_DynamicCast).Object(UPlayer::StaticClass());
+		A.Token(EX_Context).LocalVar(PC).ContextMember(Ptr);
 		A.InstanceVar(PlayerProp).EndSkip().ContextMember(Ptr).InstanceVar(GUIProp).EndSkip();
 		A.JumpIfNot(Draw).Native(119).LocalVar(GUI).NoObject().EndParms();
 		A.JumpIfNot(Draw).Token(EX_Context).LocalVar(GUI).ContextMember(4).BoolVar(EX_InstanceVariable, Taking);

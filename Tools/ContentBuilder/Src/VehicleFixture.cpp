@@ -294,6 +294,9 @@ struct FVehicleFxMap
 	UClass* VehicleClass = nullptr;
 	UClass* BotClass = nullptr;
 	USkeletalMesh* Buggy = nullptr;
+	// Every buggy's skins.
+	UTexture* BodySkin = nullptr;
+	UTexture* WheelSkin = nullptr;
 	FString Error;
 	INT Models = 0;
 
@@ -334,6 +337,10 @@ struct FVehicleFxMap
 		V->Tag = FName(Tag);
 		V->Mesh = Buggy;
 		V->DrawType = DT_Mesh;
+		// The body (slot 0) and the wheels, roll bar and arms (slot 1).
+		V->Skins.Empty();
+		V->Skins.AddItem(BodySkin);
+		V->Skins.AddItem(WheelSkin);
 		V->Physics = PHYS_Karma;
 		V->CollisionRadius = VEHFX_COLLISION_RADIUS;
 		V->CollisionHeight = VEHFX_COLLISION_HEIGHT;
@@ -441,6 +448,8 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
 	M.Pkg = UObject::CreatePackage(nullptr, TEXT("VehicleFixture"));
 	M.Level = appStartMapLevel(M.Pkg);
+	M.BodySkin = appFixtureColourTexture(M.Pkg, TEXT("VehicleBodySkin"), GVehicleBodyColour);
+	M.WheelSkin = appFixtureColourTexture(M.Pkg, TEXT("VehicleWheelSkin"), GVehicleWheelColour);
 	UModel* Room = appBspKitBuild(BSPKIT_Room, M.Pkg, M.Error);
 	UBOOL bOk = Room && M.VehicleClass && M.BotClass && M.Buggy && Crate && Context.MakeFolder(TEXT("Maps"));
 	if (!M.Buggy && !M.Error.Len())
@@ -450,7 +459,9 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 		M.Level->Model = Room;
 		ALevelInfo* Info = M.Level->GetLevelInfo();
 		Info->bWorldGeometry = 1;
-		Info->DefaultGameType = TEXT("TestGame.TestGame");
+		// The overlay's view game: FixtureRoom's game, whose HUD draws
+		// nothing over the view.
+		Info->DefaultGameType = TEXT("VehicleGame.VehicleViewGame");
 		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), FVector(0, 0, 0)));
 		if (Zone)
 			Room->Zones[1].ZoneActor = Zone;
@@ -526,8 +537,13 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 			Boxy->Mesh = nullptr;
 			Boxy->DrawType = DT_StaticMesh;
 			Boxy->StaticMesh = Crate;
+			Boxy->Skins.Empty();
+			Boxy->Skins.AddItem(appFixtureColourTexture(M.Pkg, TEXT("VehicleBoxySides"), GVehicleBoxySides));
+			Boxy->Skins.AddItem(appFixtureColourTexture(M.Pkg, TEXT("VehicleBoxyTop"), GVehicleBoxyTop));
 		}
-		bOk = bOk && Boxy && appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/VehicleFixture.krv"), 0, M.Level);
+		// The room's looks, lit from above its middle.
+		bOk = bOk && Boxy && appDressKitRoom(M.Level, {FVector(0, 0, 150)}, M.Error);
+		bOk = bOk && appSaveGeneratedPackage(Context, M.Pkg, TEXT("Maps/VehicleFixture.krv"), 0, M.Level);
 	}
 	GTransientNaming = SavedNaming;
 	if (!bOk)

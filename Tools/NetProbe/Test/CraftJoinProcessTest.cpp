@@ -14,7 +14,8 @@
 //
 // The web the fixture fires ten seconds in is followed too: the client's
 // copies of its balls, matched by number, lie where the server's do at the
-// same clock, carry their numbers and the client's own leader, and go
+// same clock, carry their numbers and the client's own leader, feel the
+// pull of the parked tread in the client's own update of the web, and go
 // when the server destroys the web (ExpectWebFollowed).
 //
 // What is compared is a table (CraftJoinTracks): each row names the line
@@ -335,6 +336,12 @@ const int CraftJoinWebBalls = 5;
 // channels close in that tick's replication, the probe looks every 0.1 s,
 // a loaded machine's ticks come late.
 const double CraftJoinWebGone = 0.5;
+// The parked tread whose pull reaches 120 units (the fixture's
+// ParkedTread and its web's SuckReach). A pulled copy is seen up to two of
+// the probe's late ticks of flight beyond that (its pull is decided at the
+// start of its tick, the probe prints where the tick left it).
+const double CraftJoinTread[3] = {2000.0, 1100.0, -243.0};
+const double CraftJoinSuckReach = 120.0;
 
 // One line of a fired ball: the server's "ScriptLog: TestWebBall <n> at
 // X,Y,Z bSucked B clock C" or the probe's "NetProbe: watch TestWebBall|
@@ -347,6 +354,7 @@ struct FCraftJoinWebSample
 	double X = 0, Y = 0, Z = 0;
 	int Ball = -1;
 	bool bLeaderClass = false;
+	bool bSucked = false;
 	std::string Actor, Leader, Team;
 };
 
@@ -391,6 +399,7 @@ std::vector<FCraftJoinWebSample> CraftJoinWebSamples(const std::string& Log, boo
 				S.Actor = CraftJoinWord(Line, "actor");
 				S.Leader = CraftJoinWord(Line, "Leader");
 				S.Team = CraftJoinWord(Line, "ProjTeam");
+				S.bSucked = CraftJoinWord(Line, "bSucked") == "True";
 			}
 			Out.push_back(S);
 		}
@@ -467,6 +476,19 @@ void ExpectWebFollowed(const std::string& ServerLog, std::vector<FCraftJoinWebSa
 			Leads++;
 		}
 	EXPECT_GE(Leads, 4 * 5) << "four balls' lines after their arrival";
+
+	// The client's own update of the web: its leader lists the copies (the
+	// list is not replicated), so a copy near the tread is pulled there.
+	int Pulled = 0;
+	for (const FCraftJoinWebSample& S : Seen)
+		if (S.bSucked)
+		{
+			EXPECT_LE(std::hypot(S.X - CraftJoinTread[0], S.Y - CraftJoinTread[1], S.Z - CraftJoinTread[2]),
+			          CraftJoinSuckReach + 2 * CraftJoinWebUnits)
+			    << "ball " << S.Ball << " pulled at " << S.X << "," << S.Y << "," << S.Z;
+			Pulled++;
+		}
+	EXPECT_GE(Pulled, 1) << "a client's copy near the tread is pulled by the client's update\n" << ClientLog;
 
 	// Each server line against the client's view of that ball.
 	std::map<int, std::vector<FCraftJoinSample>> ServedByBall;
@@ -579,9 +601,9 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 		bAimField = bAimField || Track.Kind == ECraftJoinKind::Aim;
 	}
 	// The webs' balls (the still one and the fired one), with the fields
-	// the web replicates.
+	// the web replicates and the pull the client's own update sets.
 	Probe.insert(Probe.end(), {"--watch", "SKVRVWebProjectile", "--watch-field", "Leader", "--watch-field", "ProjNumber",
-	                           "--watch-field", "ProjTeam"});
+	                           "--watch-field", "ProjTeam", "--watch-field", "bSucked"});
 	const pid_t Client = CraftJoinSpawn(Root + "/probe", Probe, Root + "/probe.out");
 	ASSERT_GT(Client, 0);
 	const int ClientStatus = CraftJoinWait(Client, CraftJoinSeconds + 60);

@@ -3417,6 +3417,15 @@ TEST(RealClientProcessChild, VoiceReachesTheOtherClient)
 	ASSERT_EQ(LinesWith(Server.Log(), "OPENVOICE for PlayerID: ").size(), 2u)
 	    << Server.Log() << "\n--- A\n" << LogOf("A") << "\n--- B\n" << LogOf("B");
 	ASSERT_FALSE(bGoneA || bGoneB);
+	// Each client opens its microphone once its talker slot has reached it
+	// (a frame or so after the server seated it).
+	for (int i = 0; i < 300; i++)
+	{
+		if (Has(LogOf("A"), "ALAudio: Using ALC_EXT_capture to record audio.") &&
+		    Has(LogOf("B"), "ALAudio: Couldn't find a means to record audio."))
+			break;
+		usleep(100000);
+	}
 	EXPECT_TRUE(Has(LogOf("A"), "ALAudio: Using ALC_EXT_capture to record audio.")) << LogOf("A");
 	EXPECT_TRUE(Has(LogOf("B"), "ALAudio: Couldn't find a means to record audio.")) << LogOf("B");
 

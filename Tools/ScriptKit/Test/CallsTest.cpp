@@ -2,9 +2,11 @@
 #include "NativeNumbers.h"
 #include "ZrCoreInit.h"
 #include "ZrEventCall.h"
+#include "ZrLinker.h"
 #include "ZrMallocAnsi.h"
 
 #include <functional>
+#include <vector>
 
 IMPLEMENT_CLASS(UCallsDoomable)
 
@@ -623,6 +625,49 @@ TEST_F(ScriptCalls, IteratorEndOffsetsAreNeverDebugTokens)
 		EXPECT_EQ(Var<INT>(Obj, Count), Expected) << EndLow;
 		EXPECT_GE(Expected, 2);
 	}
+
+	// The package loader's walk: an end offset whose two bytes and the
+	// three after them read as a version-100 debug token (0x42, then 100 as
+	// a 32-bit number) is still the offset, and the walk goes on with the
+	// loop's body.
+	FScriptAssembler A;
+	A.Iterator().Native(197).ObjectConst(UObject::StaticClass()).NoObject().EndParms().Word(0x6442);
+	// The body: a local variable whose operand's low bytes are 0.
+	A.Token(EX_LocalVariable).Int(0x10000);
+	A.Token(EX_IteratorNext).Token(EX_IteratorPop).Token(EX_Return).Nothing().Token(EX_EndOfScript);
+	UFunction* Loaded = ConstructObject<UFunction>(UFunction::StaticClass(), UCallsDoomable::StaticClass());
+	Loaded->Script = A.GetCode();
+	const INT At = Loaded->Script.Num() - 12;
+	ASSERT_EQ(std::vector<BYTE>(&Loaded->Script(At), &Loaded->Script(At) + 5),
+	          (std::vector<BYTE>{EX_DebugInfo, 100, 0, 0, 0}));
+	// Object operands as 4 bytes each, none of them resolved.
+	struct FCodeReader : FBufferReader
+	{
+		using FBufferReader::FBufferReader;
+		FArchive& operator<<(UObject*& Obj) override
+		{
+			DWORD Ref = 0;
+			Serialize(&Ref, sizeof(Ref));
+			Obj = nullptr;
+			return *this;
+		}
+	};
+	std::vector<INT> Statements;
+	INT iCode = 0;
+	try
+	{
+		FCodeReader Reader(A.GetCode());
+		while (iCode < Loaded->Script.Num() && Statements.size() < 16)
+			Statements.push_back(appSerializeScriptExpr(Loaded, iCode, Reader));
+	}
+	catch (const FLoadError& Error)
+	{
+		ADD_FAILURE() << Narrow(*Error);
+	}
+	EXPECT_EQ(Statements, (std::vector<INT>{EX_Iterator, EX_LocalVariable, EX_IteratorNext, EX_IteratorPop, EX_Return,
+	                                         EX_EndOfScript}));
+	EXPECT_EQ(iCode, Loaded->Script.Num());
+	Loaded->Script.Empty();
 }
 
 // Found by the script fuzz target: code that reads or calls a member of
@@ -707,8 +752,10 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 	}
 
 	// Through a context: Target.OtherInt = 7; Target.OtherFn(9); OwnInt =
-	// Target.OtherInt. Verified; the members reach Target only when it is
-	// of the other class.
+	// Target.OtherInt. Target is declared an Object, so the code check
+	// refuses the members; run anyway, the members reach Target only when
+	// it is of the other class (the check the interpreter keeps for code
+	// that reaches it unchecked).
 	{
 		FScriptAssembler A;
 		A.Token(EX_Let).Token(EX_Context).InstanceVar(Target).ContextMember(4).InstanceVar(OtherInt).EndSkip();
@@ -721,7 +768,8 @@ TEST_F(ScriptCalls, MembersOfAnotherClassAreRefusedOrNotReached)
 		ASSERT_TRUE(A.Finish(F));
 	}
 	FString Error;
-	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	EXPECT_FALSE(VerifyScript(F, &Error));
+	EXPECT_NE(Error.InStr(TEXT("instance variable of another class")), INDEX_NONE) << Narrow(Error);
 	UObject* Obj = Make(Own.GetClass());
 	UObject* Right = Make(Other.GetClass());
 	UObject* Wrong = Make(Own.GetClass());
@@ -753,6 +801,9 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 		A.StringConst(TEXT("a string constant"));
 		A.UnicodeStringConst(TEXT("a wide string constant"));
 		A.LocalVar(S);
+		// Found by the script fuzz target: a parameter read as a native's
+		// operand is, too.
+		A.Token(EX_NativeParm).Object(S);
 		A.InstanceVar(Text);
 		A.Native(N_Caps).LocalVar(S).EndParms();
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
@@ -774,7 +825,8 @@ TEST_F(ScriptCalls, StatementsThatAreOnlyAStringLeaveNothingBehind)
 
 // Found by the script fuzz target: a native given more arguments than it
 // reads finished its call inside them and ran their operand bytes as code.
-// The extra arguments are skipped (not run) and the body goes on.
+// The code check refuses such a call; run anyway, the extra arguments are
+// skipped (not run) and the body goes on.
 TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
 {
 	FScriptClassBuilder B(TEXT("SkCalls"), *Unique(TEXT("Extra")), UCallsDoomable::StaticClass());
@@ -791,7 +843,8 @@ TEST_F(ScriptCalls, ExtraArgumentsOfANativeAreSkipped)
 	}
 	ASSERT_TRUE(B.Finish()) << Narrow(B.GetError());
 	FString Error;
-	ASSERT_TRUE(VerifyScript(F, &Error)) << Narrow(Error);
+	EXPECT_FALSE(VerifyScript(F, &Error));
+	EXPECT_NE(Error.InStr(TEXT("more arguments than the function has parameters")), INDEX_NONE) << Narrow(Error);
 	UObject* Obj = Make(B.GetClass());
 	for (const UBOOL Decoded : {1, 0})
 	{

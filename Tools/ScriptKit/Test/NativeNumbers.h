@@ -3,6 +3,7 @@
 
 enum ESkTestNative
 {
+	N_Concat_StringString = 112,
 	N_Len = 125,
 	N_InStr = 126,
 	N_Complement_PreInt = 141,
@@ -13,6 +14,7 @@ enum ESkTestNative
 	N_Less_IntInt = 150,
 	N_And_IntInt = 156,
 	N_Greater_IntInt = 151,
+	N_NotEqual_IntInt = 155,
 	N_AddAdd_PreInt = 163,
 	N_Caps = 235,
 	N_Asc = 237,

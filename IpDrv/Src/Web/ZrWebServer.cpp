@@ -1,0 +1,4 @@
+// The web server's shared state.
+#include "ZrWebServer.h"
+
+FString WebRootRealPath;
