@@ -57,13 +57,27 @@ std::vector<std::string> Complaints(const std::string& Log)
 	return Out;
 }
 
-// The maps made to show a refusal, each with the beginning of the one
-// complaint it must log: a music file that is not there, a forged render
-// device name, a flood of debug lines.
+// DecoFlood's complaints: its layers past the cap, then each placed layer
+// whose tries the cap lowers.
+std::vector<std::string> DecoFloodComplaints()
+{
+	std::vector<std::string> Out = {"Warning: Terrain TerrainInfo2: 18 decoration layers; only the first 16 are placed"};
+	for (int Layer = 0; Layer < 16; Layer++)
+		Out.push_back("Warning: Terrain TerrainInfo2: decoration layer " + std::to_string(Layer) + " capped");
+	return Out;
+}
+
+// The maps made to show a refusal, each with the beginnings of the
+// complaints it must log, in order: a music file that is not there, a forged
+// render device name, a flood of debug lines, a light-map page whose second
+// mip is cut short, a terrain whose decorations pass their caps.
 const std::map<std::string, std::vector<std::string>> Refusals = {
     {"SoundFixture", {"Warning: ALAudio: cannot stream ..\\Music/Missing.ogg"}},
     {"MenuWidgets", {"Warning: SetRenderDevice: \"X?[Forged]\" is not a render device of this program"}},
     {"NativeFixture", {"Warning: Debug drawing: more than 65536 items of one kind this frame"}},
+    {"BatchRoomShortMip",
+     {"Warning: Model BatchRoomShortMip.Room: 1 light-map pages hold precomputed texels of no usable size"}},
+    {"DecoFlood", DecoFloodComplaints()},
 };
 
 class BundledMapsRun : public FXvfbRunTest
