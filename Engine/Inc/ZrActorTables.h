@@ -1589,7 +1589,9 @@ struct FBatchReference
 	E(GetDescriptionText, P(STR, FString, PropName, 0, "") P(STR, FString, ReturnValue, CPF_ReturnParm, ""))           \
 	E(AllowClassRemoval, P(BOOL, UBOOL, ReturnValue, CPF_ReturnParm, ""))
 
-#define ZR_AHUD_EVENTS(E, P) E(PostRender, P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))
+#define ZR_AHUD_EVENTS(E, P)                                                                                           \
+	E(PostRender, P(OBJECT, UCanvas*, Canvas, 0, "Canvas"))                                                            \
+	E(WorldSpaceOverlays, )
 
 #define ZR_APLAYERREPLICATIONINFO_EVENTS(E, P)                                                                         \
 	E(ClientNameChange, )                                                                                              \

@@ -1,9 +1,10 @@
 // The game as a new user starts it: plain `Korrin` in a fresh home under
 // Xvfb opens FixtureRoom with the main menu over it, driven with xdotool:
 // the buttons where Inc/StartMenuLayout.h puts them in the style's colours,
-// the room around them as its oracle predicts it, Play and the cache's
-// maps, a chosen map without the menu, Escape back to the main menu and
-// Quit. Skipped without Xvfb or xdotool.
+// the room around them as its oracle predicts it, Play and every map, a
+// chosen map without the menu, a map that does not load on the failure
+// page, Escape back to the main menu and Quit. Each page opened from another shows only its own controls over the
+// room. Skipped without Xvfb or xdotool.
 #include "FixtureRoomOracle.h"
 #include "KorrinProcess.h"
 #include "StartMenuLayout.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,22 +121,68 @@ int StartLines(const std::string& Log, const std::string& Line)
 	return N;
 }
 
-// The maps the content cache records: the install tree's maps named with
-// a game's acronym ("<acronym>-<name>").
+// The maps the README's table marks as test maps (their row's text begins
+// "A test map").
+std::set<std::string> ReadmeTestMaps()
+{
+	std::set<std::string> Out;
+	std::istringstream In(ZrKorrin::ReadFile(ZR_SOURCE_DIR "/README.md"));
+	for (std::string L; std::getline(In, L);)
+	{
+		if (L.rfind("| ", 0) != 0)
+			continue;
+		const size_t NameEnd = L.find(" |", 2), Cell = L.find(" | A test map", NameEnd);
+		const size_t Command = NameEnd == std::string::npos ? NameEnd : L.find(" | ", NameEnd + 2);
+		if (NameEnd != std::string::npos && Cell != std::string::npos && Cell == Command)
+			Out.insert(L.substr(2, NameEnd - 2));
+	}
+	return Out;
+}
+
+// The maps Play lists: every map of the install tree but the benchmark
+// maps (BenchMap*, which a benchmark build adds) and the README's test
+// maps.
 std::set<std::string> CacheMaps()
 {
 	std::set<std::string> Out;
+	const std::set<std::string> Tests = ReadmeTestMaps();
 	if (DIR* D = opendir(ZR_SYSTEM_DIR "/../Maps"))
 	{
 		while (dirent* E = readdir(D))
 		{
 			const std::string Name = E->d_name;
-			if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".krv") == 0 && Name.find('-') != std::string::npos)
-				Out.insert(Name.substr(0, Name.size() - 4));
+			if (Name.size() <= 4 || Name.compare(Name.size() - 4, 4, ".krv") != 0 || Name.rfind("BenchMap", 0) == 0)
+				continue;
+			const std::string Map = Name.substr(0, Name.size() - 4);
+			if (!Tests.count(Map))
+				Out.insert(Map);
 		}
 		closedir(D);
 	}
 	return Out;
+}
+
+// How many pixels inside P show the captions' colour in After and not in
+// Before.
+int NewTextPixels(const std::vector<BYTE>& Before, const std::vector<BYTE>& After, const StartMenu::FPlace& P)
+{
+	const FRect R = StartMenu::OnScreen(P, 640, 480);
+	int N = 0;
+	for (int y = int(R.T); y < int(R.B()); y++)
+		for (int x = int(R.L); x < int(R.R()); x++)
+			N += StartNear(After, x, y, StartMenu::TextColor, 24) && !StartNear(Before, x, y, StartMenu::TextColor, 24);
+	return N;
+}
+
+// How many pixels of Frame inside R show the captions' colour.
+int TextPixels(const std::vector<BYTE>& Frame, const StartMenu::FPlace& P)
+{
+	const FRect R = StartMenu::OnScreen(P, 640, 480);
+	int N = 0;
+	for (int y = int(R.T); y < int(R.B()); y++)
+		for (int x = int(R.L); x < int(R.R()); x++)
+			N += StartNear(Frame, x, y, StartMenu::TextColor, 24);
+	return N;
 }
 
 // The value of Key in [Section] of an ini text; "(none)" when missing.
@@ -220,6 +268,7 @@ protected:
 	// The pointer moved to X, Y until the menu draws it there. The window
 	// reports relative moves: when a move is read before a frame was drawn
 	// the pointer is parked top-left and moved again (at most three tries).
+	int PointerX = 0, PointerY = 0;
 	bool PointAt(int X, int Y)
 	{
 		auto There = [&](const std::vector<BYTE>& F) { return StartNear(F, X + 3, Y + 3, StartMenu::PointerColor); };
@@ -234,7 +283,10 @@ protected:
 			if (!XDo({"mousemove", std::to_string(X), std::to_string(Y)}))
 				return false;
 			if (There(ReadWhen(There, 3.0)))
+			{
+				PointerX = X, PointerY = Y;
 				return true;
+			}
 		}
 		return false;
 	}
@@ -256,6 +308,41 @@ protected:
 			}
 		}
 		return {};
+	}
+	// A page alone over the room: no pixel outside Own (the page's
+	// controls, 3 pixels around each) and the pointer (where PointAt left
+	// it) shows the controls' resting colour, so no other page's button
+	// shows through; with bRoom those pixels are FixtureRoom's start view as
+	// its oracle predicts it.
+	void ExpectPageAlone(const char* Page, std::initializer_list<StartMenu::FPlace> Own, bool bRoom)
+	{
+		SCOPED_TRACE(Page);
+		Settle(1.0);
+		const std::vector<BYTE> Shot = Screen.Read();
+		ASSERT_EQ(Shot.size(), size_t(640 * 480 * 3));
+		auto Skip = [&](int X, int Y)
+		{
+			if (X >= PointerX - 3 && X < PointerX + StartMenu::PointerSize + 3 && Y >= PointerY - 3 &&
+			    Y < PointerY + StartMenu::PointerSize + 3)
+				return true;
+			for (const StartMenu::FPlace& P : Own)
+				if (StartMenu::OnScreen(P, 640, 480).Holds(X, Y, -3.f))
+					return true;
+			return false;
+		};
+		int Stray = 0;
+		std::string First;
+		for (int y = 0; y < 480; y++)
+			for (int x = 0; x < 640; x++)
+				if (!Skip(x, y) && StartNear(Shot, x, y, StartMenu::StateColors[0]) && !Stray++)
+					First = StartDescribe(Shot, x, y);
+		EXPECT_EQ(Stray, 0) << "first " << First;
+		if (!bRoom)
+			return;
+		const ZrFixtureOracle::FViewCheck Room = ZrFixtureOracle::CheckView(
+		    Shot.data(), 640, 0, 0, 640, 480, GFixtureRoomStarts[0], FIXROOM_VIEW_FOV, 4, 8, 480 - 32, false, Skip);
+		EXPECT_GT(Room.Checked, 1500);
+		EXPECT_EQ(Room.Wrong, 0) << Room.Wrong << " of " << Room.Checked << ", first " << Room.First;
 	}
 	// Waits for the program to end (at most Seconds); its exit status, or -1.
 	int Ended(double Seconds)
@@ -335,27 +422,35 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 			Listed.insert(L.substr(At + 14, L.find('\n', At) - At - 14));
 		EXPECT_EQ(Listed, Cached);
 	}
-	// A double click on the first map (the cache's order: its first
-	// record) opens it; the menus are gone from the next frames.
+	// The page in place of the main menu: its list and Back over the room.
 	const FRect List = OnScreen(MapList, 640, 480);
 	const auto ListShown = [&](const std::vector<BYTE>& G)
 	{ return StartNear(G, int(List.L + List.W / 2), int(List.B()) - 6, StateColors[0]); };
 	ASSERT_TRUE(ListShown(ReadWhen(ListShown, 10.0)));
+	ExpectPageAlone("Play", {MapList, MapBack}, true);
+	// A double click on the first map (the cache's order: its first
+	// record, the first listed) opens it; the menus are gone from the next
+	// frames.
+	std::string Map;
+	{
+		const std::string L = LogNow();
+		const size_t At = L.find("MapPage lists ") + 14;
+		Map = L.substr(At, L.find('\n', At) - At);
+	}
+	const std::string Brought = "Bringing Level " + Map;
+	const int BroughtBefore = StartLines(LogNow(), Brought), BrowsedBefore = StartLines(LogNow(), "Browse: " + Map);
 	ASSERT_TRUE(PointAt(int(List.L) + 40, int(List.T) + 6));
 	ASSERT_TRUE(XDo({"click", "--repeat", "2", "--delay", "120", "1"}));
-	ASSERT_TRUE(WaitFor("Browse: TG-")) << LogNow();
-	const std::string Log = LogNow();
-	const size_t Browse = Log.find("Browse: TG-");
-	const std::string Map = Log.substr(Browse + 8, Log.find_first_of("?\n.", Browse + 8) - Browse - 8);
-	EXPECT_TRUE(Cached.count(Map)) << Map;
-	ASSERT_TRUE(WaitFor("Bringing Level " + Map)) << LogNow();
+	ASSERT_TRUE(WaitFor("Browse: " + Map, BrowsedBefore + 1)) << LogNow();
+	ASSERT_TRUE(WaitFor(Brought, BroughtBefore + 1)) << LogNow();
 	Settle(1.5);
 	const std::vector<BYTE> InMap = F9Shot(1);
 	ASSERT_EQ(InMap.size(), size_t(640 * 480 * 3));
 	EXPECT_LT(MenuPixels(InMap), 16);
 	// The log is worth reading: a start, the menu and a map in under 200
-	// lines (the level changes below add their own).
-	EXPECT_LT(StartLines(LogNow(), "\n"), 200) << LogNow();
+	// lines besides the map page's line for each map (the level changes
+	// below add their own).
+	EXPECT_LT(StartLines(LogNow(), "\n"), 200 + int(Cached.size())) << LogNow();
 
 	// "disconnect" typed in the console: the main menu over Entry's room,
 	// drawn behind the page (its white walls, not the test HUD's grey back).
@@ -392,8 +487,24 @@ TEST_F(StartMenuRun, PlainKorrinOpensTheMainMenuOverTheRoomAndLeadsIntoAMap)
 	ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
 	ASSERT_TRUE(XDo({"type", "--delay", "60", "open " + Map}));
 	ASSERT_TRUE(XDo({"key", "Return"}));
-	ASSERT_TRUE(WaitFor("Bringing Level " + Map, 2)) << LogNow();
+	ASSERT_TRUE(WaitFor(Brought, BroughtBefore + 2)) << LogNow();
 	Settle(1.0);
+	// A map that does not load: the failure page says so over the map,
+	// which goes on; Back closes it.
+	ASSERT_TRUE(XDo({"type", "--delay", "60", "open NoSuchMap"}));
+	ASSERT_TRUE(XDo({"key", "Return"}));
+	ASSERT_TRUE(WaitFor("MessagePage shows \"Could not go to NoSuchMap: ", 1, 10.0)) << LogNow();
+	{
+		const FRect Back = OnScreen(FailureBack, 640, 480);
+		const auto FailureShown = [&](const std::vector<BYTE>& G)
+		{ return StartNear(G, int(Back.L) + 4, int(Back.T + Back.H / 2), StateColors[0]); };
+		ASSERT_TRUE(FailureShown(ReadWhen(FailureShown, 10.0))) << LogNow();
+		EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0) << "the game ended";
+		ASSERT_TRUE(PointAt(int(Back.L + Back.W / 2), int(Back.T + Back.H / 2)));
+		ASSERT_TRUE(XDo({"click", "1"}));
+		ASSERT_TRUE(NoMenu(ReadWhen(NoMenu, 10.0)));
+		EXPECT_EQ(StartLines(LogNow(), Brought), BroughtBefore + 2);
+	}
 	ASSERT_TRUE(XDo({"key", "Escape"}));
 	F = ReadWhen(MainMenuShown, 10.0);
 	ASSERT_TRUE(MainMenuShown(F)) << StartDescribe(F, int(Play.L) + 4, int(Play.T) + 10) << LogNow();
@@ -483,8 +594,10 @@ TEST_F(StartMenuRun, AMenuThatIsNoPageWarnsOnceAndLeavesTheRoomWithItsConsole)
 	}
 }
 
-// The join page: a web address is refused (the game keeps running, nothing
-// is browsed); 127.0.0.1:<port> of a server joins it, and the menus close.
+// The join page, alone over the room: a web address is refused (the page's
+// line says so, the text stays, the game keeps running, nothing is
+// browsed); 127.0.0.1:<port> of a server and Return in the box join it,
+// and the menus close.
 // The server plays FixtureRoom: a client reports every code package it has
 // loaded, and the menu's room loads game packages a TestMap server does
 // not know (it would refuse the login).
@@ -523,25 +636,39 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 		ASSERT_TRUE(PageShown(ReadWhen(PageShown, 10.0)));
 	};
 	OpenJoin();
-	// Types Text into the emptied address box and presses Join.
-	auto Enter = [&](const std::string& Text)
+	ExpectPageAlone("Join", {JoinAddress, JoinButton, JoinBack, JoinStatus}, true);
+	const std::vector<BYTE> Unrefused = Screen.Read();
+	// Types Text into the emptied address box and presses Join, or Return
+	// in the box.
+	auto Enter = [&](const std::string& Text, bool bReturn)
 	{
 		ASSERT_TRUE(PointAt(int(Box.L) + 20, int(Box.T + Box.H / 2)));
 		ASSERT_TRUE(XDo({"click", "1"}));
 		Settle(0.3);
 		ASSERT_TRUE(XDo({"key", "--repeat", "40", "--delay", "20", "BackSpace"}));
 		ASSERT_TRUE(XDo({"type", "--delay", "60", Text}));
+		if (bReturn)
+		{
+			ASSERT_TRUE(XDo({"key", "Return"}));
+			return;
+		}
 		ASSERT_TRUE(PointAt(int(Join.L + Join.W / 2), int(Join.T + Join.H / 2)));
 		ASSERT_TRUE(XDo({"click", "1"}));
 	};
-	Enter("http://example.invalid");
+	Enter("http://example.invalid", false);
 	ASSERT_TRUE(WaitFor("\"http://example.invalid\" is no server address", 1, 10.0)) << LogNow();
 	Settle(0.5);
 	EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0) << "the game ended";
 	EXPECT_EQ(LogNow().find("Browse: http"), std::string::npos);
+	{
+		const std::vector<BYTE> Refused = Screen.Read();
+		EXPECT_GT(NewTextPixels(Unrefused, Refused, JoinStatus), 20);
+		// The text is still in the box.
+		EXPECT_GT(TextPixels(Refused, JoinAddress), 20);
+	}
 
 	const std::string Address = "127.0.0.1:" + std::to_string(Port);
-	Enter(Address);
+	Enter(Address, true);
 	// (The log leaves out the default port.)
 	ASSERT_TRUE(WaitFor("Browse: 127.0.0.1", 1, 20.0)) << LogNow();
 	std::string S;
@@ -560,7 +687,7 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	ASSERT_TRUE(XDo({"key", "Escape"}));
 	ASSERT_TRUE(MainMenuShown(ReadWhen(MainMenuShown, 10.0))) << LogNow();
 	OpenJoin();
-	Enter("127.0.0.1:" + std::to_string(Port + 2));
+	Enter("127.0.0.1:" + std::to_string(Port + 2), false);
 	ASSERT_TRUE(WaitFor("MessagePage shows \"", 1, 20.0)) << LogNow();
 	{
 		const std::string L = LogNow();
@@ -581,6 +708,8 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	{ return StartNear(G, int(Back.L) + 4, int(Back.T + Back.H / 2), StateColors[0]); };
 	F = ReadWhen(FailureShown, 10.0);
 	ASSERT_TRUE(FailureShown(F)) << LogNow();
+	ExpectPageAlone("Failure", {FailureLines[0], FailureLines[1], FailureBack}, false);
+	F = Screen.Read();
 	// Each line shows its text in the captions' colour.
 	for (int i = 0; i < 2; i++)
 	{
@@ -599,9 +728,10 @@ TEST_F(StartMenuRun, JoinTakesAServerAddressAndRefusesOtherText)
 	EXPECT_EQ(LogNow().find("Critical"), std::string::npos);
 }
 
-// The settings page: the sizes offered to SETRES (800x600 makes the
-// window 800 x 600, and the page shows it), the volume slider (a click at
-// its middle is 0.5) and the screenshot key (the next key pressed, F8,
+// The settings page, alone over the room with a label for each control:
+// the sizes offered to SETRES (800x600 makes the window 800 x 600, and the
+// page shows it), the volume slider (a click at its middle is 0.5, which
+// its label shows) and the screenshot key (the next key pressed, F8,
 // takes "shot" over from F9). After Quit the main ini holds the size and
 // the volume and the user ini F8; on the next start F8 takes a picture.
 TEST_F(StartMenuRun, SettingsChangeTheSizeTheVolumeAndTheScreenshotKeyAndKeepThem)
@@ -614,8 +744,18 @@ TEST_F(StartMenuRun, SettingsChangeTheSizeTheVolumeAndTheScreenshotKeyAndKeepThe
 	ASSERT_TRUE(PointAt(int(Open.L + Open.W / 2), int(Open.T + Open.H / 2)));
 	ASSERT_TRUE(XDo({"click", "1"}));
 	ASSERT_TRUE(WaitFor("SettingsPage shows 640x480", 1, 10.0)) << LogNow();
+	ExpectPageAlone(
+	    "Settings",
+	    {ResolutionHeading, ResolutionList, ResolutionShown, VolumeLabel, VolumeSlider, ShotKeyButton, SettingsBack},
+	    true);
+	{
+		const std::vector<BYTE> Page = Screen.Read();
+		for (const FPlace& P : {ResolutionHeading, ResolutionShown, VolumeLabel, ShotKeyButton})
+			EXPECT_GT(TextPixels(Page, P), 20) << P.Left << "," << P.Top;
+	}
 
 	// The volume: a click at the slider's middle.
+	const std::vector<BYTE> Unset = Screen.Read();
 	const FRect Slider = OnScreen(VolumeSlider, 640, 480);
 	ASSERT_TRUE(PointAt(int(Slider.L + Slider.W / 2), int(Slider.T + Slider.H / 2)));
 	ASSERT_TRUE(XDo({"click", "1"}));
@@ -624,6 +764,22 @@ TEST_F(StartMenuRun, SettingsChangeTheSizeTheVolumeAndTheScreenshotKeyAndKeepThe
 		const std::string L = LogNow();
 		const double Volume = atof(L.c_str() + L.find("SettingsPage volume ") + 20);
 		EXPECT_NEAR(Volume, 0.5, 0.05) << L;
+	}
+	// The label's text changed with the value.
+	{
+		const FRect R = OnScreen(VolumeLabel, 640, 480);
+		const auto Changed = [&](const std::vector<BYTE>& G)
+		{
+			if (G.size() != Unset.size())
+				return false;
+			for (int y = int(R.T); y < int(R.B()); y++)
+				for (int x = int(R.L); x < int(R.R()); x++)
+					for (int c = 0; c < 3; c++)
+						if (G[(size_t(y) * 640 + x) * 3 + c] != Unset[(size_t(y) * 640 + x) * 3 + c])
+							return true;
+			return false;
+		};
+		EXPECT_TRUE(Changed(ReadWhen(Changed, 5.0)));
 	}
 	// The screenshot key: the button, then F8.
 	const FRect Key = OnScreen(ShotKeyButton, 640, 480);

@@ -178,7 +178,11 @@ void UGameEngine::Tick(FLOAT DeltaSeconds)
 		const FURL TravelURL = appClientTravelURL(LastURL, *Viewport->PendingTravelURL,
 		                                          ETravelType(Viewport->PendingTravelType));
 		FString Error;
-		Browse(TravelURL, &TravelInfo, Error);
+		// A map that does not load leaves the player where they were, and
+		// the disconnect menu says why.
+		if (!Browse(TravelURL, &TravelInfo, Error) && Error.Len() && TravelURL.IsLocalInternal())
+			SetProgress(*FString::Printf(TEXT("menu:%s"), *DisconnectMenuClass),
+			            *appGameEngineError(TEXT("FailedBrowse"), *TravelURL.Map, *Error), TEXT(""), -1.f);
 		Viewport->PendingTravelURL = TEXT("");
 		TickCycles = CyclesSince(TickStart);
 		GTicks++;

@@ -21,12 +21,13 @@ FLOAT Lesser(FLOAT A, FLOAT B)
 	return A <= B ? A : B;
 }
 
-// One warning per vehicle and message.
-void WarnOnce(const ASVehicle* V, const TCHAR* Text)
+// One line per vehicle and message: a warning, or with Event another
+// name's line (a mesh that cannot drive the wheels is a plain log line).
+void WarnOnce(const ASVehicle* V, const TCHAR* Text, EName Event = NAME_Warning)
 {
 	static FObjectWarnList Warned(TEXT("SVehicle"), 4096);
 	if (Warned.First(V, appStrCrc(Text)))
-		GLog->Logf(NAME_Warning, TEXT("%s (%s)"), Text, V->GetName());
+		GLog->Logf(Event, TEXT("%s (%s)"), Text, V->GetName());
 }
 
 UBOOL Finite(const FVector& V)
@@ -377,13 +378,13 @@ void ASVehicle::physKarma(FLOAT DeltaTime)
 	USkeletalMesh* SkelMesh = Cast<USkeletalMesh>(Mesh);
 	if (!SkelMesh)
 	{
-		WarnOnce(this, TEXT("ASVehicle::physKarma : No Skeletal Mesh!"));
+		WarnOnce(this, TEXT("ASVehicle::physKarma : No Skeletal Mesh!"), NAME_Log);
 		return;
 	}
 	USkeletalMeshInstance* Inst = Cast<USkeletalMeshInstance>(SkelMesh->MeshGetInstance(this));
 	if (!Inst)
 	{
-		WarnOnce(this, TEXT("ASVehicle::physKarma : No Skeletal Mesh Instance!"));
+		WarnOnce(this, TEXT("ASVehicle::physKarma : No Skeletal Mesh Instance!"), NAME_Log);
 		return;
 	}
 	const FMatrix L2W = LocalToWorld();

@@ -509,11 +509,13 @@ void KTickLevelKarma(ULevel* Level, FLOAT DeltaSeconds)
 		appKarmaReadHingeAngles(W);
 	appKarmaDrawWorld(W);
 	// Time beyond the sub-steps one tick may take is dropped: the world
-	// runs slow rather than taking one huge step.
+	// runs slow rather than taking one huge step. A slow frame (a map's
+	// load, a slow machine) is no fault of the content: the line goes to
+	// the rigid-body layer's developer log, once per world.
 	if (W->Carried >= Sub)
 	{
 		if (!W->bWarnedSubSteps)
-			GLog->Logf(NAME_Warning, TEXT("Rigid bodies: a tick of %f seconds exceeds %i steps; the rest is dropped"),
+			GLog->Logf(NAME_DevKarma, TEXT("Rigid bodies: a tick of %f seconds exceeds %i steps; the rest is dropped"),
 			           DeltaSeconds, KGData->MaxSubSteps);
 		W->bWarnedSubSteps = 1;
 		W->Carried = 0.f;

@@ -168,6 +168,11 @@ TEST_F(KarmaChecks, ManyBodiesStayWithinTheBounds)
 		EXPECT_LE(S.SubSteps, 4);
 		EXPECT_LE(S.Contacts, 300);
 	}
-	EXPECT_EQ(CountWarned("exceeds 4 steps"), 1);
+	// The dropped time is the developer log's, once.
+	EXPECT_EQ(CountWarned("exceeds 4 steps"), 0);
+	INT Dropped = 0;
+	for (const std::string& L : Log->Lines)
+		Dropped += L.rfind("DevKarma: ", 0) == 0 && L.find("exceeds 4 steps; the rest is dropped") != std::string::npos;
+	EXPECT_EQ(Dropped, 1);
 	EXPECT_EQ(CountWarned("more than 300 contacts"), 1);
 }

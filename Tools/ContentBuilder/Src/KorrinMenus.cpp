@@ -3,8 +3,10 @@
 // level's "Menu=" option names opened when the player arrives; the main
 // menu on the console command ShowMainMenu), the control classes the pages
 // use (MenuButton, JoinButton, MenuEditBox, MapList) and the saved pages
-// MainMenu, MapPage, JoinPage and FailurePage laid out from
-// Inc/StartMenuLayout.h.
+// MainMenu, MapPage, JoinPage, SettingsPage and FailurePage laid out from
+// Inc/StartMenuLayout.h. A page opened from the main menu takes its place
+// (the main menu closes and the page's Back opens it again), so no page
+// shows through another.
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 #include "ScriptKit.h"
@@ -59,18 +61,21 @@ struct FKMenuFields
 	UProperty* Caret = FindField<UProperty>(UGUIEditBox::StaticClass(), TEXT("CaretIndex"));
 	UProperty* Index = FindField<UProperty>(UGUIListBase::StaticClass(), TEXT("Index"));
 	UProperty* Elements = FindField<UProperty>(UGUIList::StaticClass(), TEXT("Elements"));
+	UProperty* ItemCount = FindField<UProperty>(UGUIListBase::StaticClass(), TEXT("ItemCount"));
 	UProperty* ElemText = nullptr;
+	UStruct* ElemStruct = nullptr;
 	FKMenuFields()
 	{
 		UArrayProperty* Array = Cast<UArrayProperty>(Elements);
 		UStructProperty* Elem = Array ? Cast<UStructProperty>(Array->Inner) : nullptr;
+		ElemStruct = Elem ? Elem->Struct : nullptr;
 		ElemText = Elem ? FindField<UProperty>(Elem->Struct, TEXT("Text")) : nullptr;
 	}
 	UBOOL IsComplete() const
 	{
 		return Controller && Stack && StyleList && FontList && OwnerViewport && PlayerActor && Level && LocalURL &&
 		       MainMenuClass && GetMapList && PlayerOwner && Console && InitList && TextValue && Caret && Index &&
-		       Elements && ElemText;
+		       Elements && ItemCount && ElemText && ElemStruct;
 	}
 };
 
@@ -303,6 +308,51 @@ UClass* MakeMenuController(UPackage* Pkg, const FKMenuFields& K, UGUIStyles* con
 }
 
 /*-----------------------------------------------------------------------------
+    The maps Play lists.
+-----------------------------------------------------------------------------*/
+
+// The bundled maps a player opens from Play besides the content cache's,
+// each with its title: the cache takes only maps whose names carry a
+// game's acronym ("TG-..."). The benchmark maps are left out.
+struct FKMenuMap
+{
+	const TCHAR* Name;
+	const TCHAR* Title;
+};
+constexpr FKMenuMap KMenuMaps[] = {
+    {TEXT("FixtureRoom"), TEXT("Fixture Room")},
+    {TEXT("Entry"), TEXT("Entry Room")},
+    {TEXT("TestMap"), TEXT("Test Room")},
+    {TEXT("TestMap2"), TEXT("Test Room Two")},
+    {TEXT("HubSlot"), TEXT("Hub Slot")},
+    {TEXT("BoxRoom"), TEXT("Box Room")},
+    {TEXT("ArenaMap"), TEXT("Arena")},
+    {TEXT("BatchRoom"), TEXT("Batch Room")},
+    {TEXT("AIFixture"), TEXT("Bot Course")},
+    {TEXT("AnimFixture"), TEXT("Figure Motion")},
+    {TEXT("MeshFixture"), TEXT("Mesh Room")},
+    {TEXT("PhysicsFixture"), TEXT("Pawn Physics")},
+    {TEXT("TerrainFixture"), TEXT("Terrain Physics")},
+    {TEXT("TerrainView"), TEXT("Terrain View")},
+    {TEXT("SceneRoom"), TEXT("Scene Room")},
+    {TEXT("RigidFixture"), TEXT("Rigid Bodies")},
+    {TEXT("RagdollFixture"), TEXT("Rag-dolls")},
+    {TEXT("VehicleFixture"), TEXT("Buggies")},
+    {TEXT("CraftFixture"), TEXT("Craft")},
+    {TEXT("EmitterFixture"), TEXT("Emitters")},
+    {TEXT("ParticleView"), TEXT("Particle View")},
+    {TEXT("LegacyView"), TEXT("Legacy Emitters")},
+    {TEXT("DecoFixture"), TEXT("Decorations")},
+    {TEXT("NativeFixture"), TEXT("Native Probe")},
+    {TEXT("ProceduralFixture"), TEXT("Procedural Textures")},
+    {TEXT("SoundFixture"), TEXT("Sound Room")},
+    {TEXT("MenuFixture"), TEXT("Menu Fixture")},
+    {TEXT("MenuControls"), TEXT("Menu Controls")},
+    {TEXT("MenuWidgets"), TEXT("Menu Widgets")},
+    {TEXT("ListFixture"), TEXT("Menu Lists")},
+};
+
+/*-----------------------------------------------------------------------------
     The controls.
 -----------------------------------------------------------------------------*/
 
@@ -336,10 +386,17 @@ UClass* MakeMenuButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 }
 
 // MenuEditBox: a printable character goes in at the caret, Backspace takes
-// the one before it.
-UClass* MakeMenuEditBox(UPackage* Pkg, const FKMenuFields& K, FString& Error)
+// the one before it, Return clicks its JoinWith button when it has one.
+UClass* MakeMenuEditBox(UPackage* Pkg, UClass* JoinButton, const FKMenuFields& K, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("MenuEditBox"), UGUIEditBox::StaticClass());
+	UProperty* JoinWith = B.AddProperty(TEXT("JoinWith"), FSkType::Object(JoinButton));
+	UFunction* JoinClicked = FindField<UFunction>(JoinButton, TEXT("Clicked"));
+	if (!JoinClicked)
+	{
+		Error = TEXT("MenuEditBox: no JoinButton.Clicked");
+		return nullptr;
+	}
 	{
 		UFunction* F = B.AddFunction(TEXT("TypedKey"));
 		B.AddParm(F, TEXT("Key"), FSkType::Byte(), SK_CPF_OutParm);
@@ -372,12 +429,21 @@ UClass* MakeMenuEditBox(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		B.AddParm(F, TEXT("Delta"), FSkType::Float());
 		B.AddReturn(F, FSkType::Bool());
 		FScriptAssembler A;
-		const FSkLabel Other = A.NewLabel(), Done = A.NewLabel();
+		const FSkLabel Other = A.NewLabel(), Done = A.NewLabel(), NotReturn = A.NewLabel();
 		auto ByteIs = [&](UProperty* P, INT V)
 		{
 			A.Native(N_EqualEqual_IntInt).Token(EX_PrimitiveCast).Byte(CST_ByteToInt).LocalVar(P).IntConst(V);
 			A.EndParms();
 		};
+		// if (Key == Return && State == press && JoinWith != None) return JoinWith.Clicked(self);
+		A.JumpIfNot(NotReturn);
+		ByteIs(Key, 13);
+		A.JumpIfNot(NotReturn);
+		ByteIs(State, IST_Press);
+		A.JumpIfNot(NotReturn).Native(N_NotEqual_ObjectObject).InstanceVar(JoinWith).NoObject().EndParms();
+		A.Token(EX_Return).Token(EX_Context).InstanceVar(JoinWith).ContextMember(BYTE(sizeof(UBOOL)));
+		A.FinalFunction(JoinClicked).Self().EndParms().EndSkip();
+		A.Bind(NotReturn);
 		// if (Key == Backspace && State == press) { if (CaretIndex > 0) {...} return true; }
 		A.JumpIfNot(Other);
 		ByteIs(Key, 8);
@@ -402,12 +468,19 @@ UClass* MakeMenuEditBox(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 // text is a server address: a host of letters, digits, dots and dashes, an
 // optional ":port" of digits, then options after "?"; every character
 // printable, none a blank, '|', '"', '\' or '/'. Any other text (a web
-// address, a file, a second command) is refused with a warning and the
-// page stays.
-UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FString& Error)
+// address, a file, a second command) is refused with a warning, its Status
+// line says so and the page stays, the text still in the box.
+UClass* MakeJoinButton(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("JoinButton"), UGUIButton::StaticClass());
-	UProperty* Address = B.AddProperty(TEXT("Address"), FSkType::Object(EditBox));
+	UProperty* Address = B.AddProperty(TEXT("Address"), FSkType::Object(UGUIEditBox::StaticClass()));
+	UProperty* Status = B.AddProperty(TEXT("Status"), FSkType::Object(UGUILabel::StaticClass()));
+	UProperty* Caption = FindField<UProperty>(UGUILabel::StaticClass(), TEXT("Caption"));
+	if (!Caption)
+	{
+		Error = TEXT("JoinButton: no GUILabel.Caption");
+		return nullptr;
+	}
 	UFunction* F = B.AddFunction(TEXT("Clicked"));
 	B.AddParm(F, TEXT("Sender"), FSkType::Object(UGUIComponent::StaticClass()));
 	B.AddReturn(F, FSkType::Bool());
@@ -509,9 +582,26 @@ UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FS
 	A.Bind(Refuse);
 	EmitWarning(A, {PhysFxText(TEXT("JoinPage: \"")), [Text](FScriptAssembler& X) { X.LocalVar(Text); },
 	                PhysFxText(TEXT("\" is no server address; not joined"))});
+	// if (Status != None) Status.Caption = "\"" $ Text $ "\" is no server address";
+	{
+		const FSkLabel NoStatus = A.NewLabel();
+		A.JumpIfNot(NoStatus).Native(N_NotEqual_ObjectObject).InstanceVar(Status).NoObject().EndParms();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Status).ContextMember(BYTE(sizeof(FString)));
+		A.InstanceVar(Caption).EndSkip().Native(N_Concat_StrStr).Native(N_Concat_StrStr).StringConst(TEXT("\""));
+		A.LocalVar(Text).EndParms().StringConst(TEXT("\" is no server address")).EndParms();
+		A.Bind(NoStatus);
+	}
 	A.Token(EX_Return).True();
 	A.Bind(Accept);
-	// Controller.CloseAll(); PlayerOwner().ConsoleCommand("open " $ Text);
+	// if (Status != None) Status.Caption = ""; Controller.CloseAll();
+	// PlayerOwner().ConsoleCommand("open " $ Text);
+	{
+		const FSkLabel NoStatus = A.NewLabel();
+		A.JumpIfNot(NoStatus).Native(N_NotEqual_ObjectObject).InstanceVar(Status).NoObject().EndParms();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(Status).ContextMember(BYTE(sizeof(FString)));
+		A.InstanceVar(Caption).EndSkip().StringConst(TEXT(""));
+		A.Bind(NoStatus);
+	}
 	EmitControllerCall(A, K, TEXT("CloseAll"), 0, [](FScriptAssembler&) {}, MenuControllerClass(Pkg));
 	EmitConsoleCommand(A, K, Reply,
 	                   [&](FScriptAssembler& X)
@@ -523,14 +613,16 @@ UClass* MakeJoinButton(UPackage* Pkg, UClass* EditBox, const FKMenuFields& K, FS
 
 // A text list whose row, picked by a double click or Return, runs Prefix
 // and the row's text as a console command. MapList (bMaps) takes the
-// content cache's maps each time its page opens and closes the menus
-// before it opens the map; ResolutionList runs "setres <size>".
+// content cache's maps each time its page opens, then its Bundled rows
+// (the bundled maps, each with its title as ExtraText), and closes the
+// menus before it opens the map; ResolutionList runs "setres <size>".
 UClass* MakeCommandList(UPackage* Pkg, const FKMenuFields& K, const TCHAR* ClassName, const TCHAR* Prefix, UBOOL bMaps,
                         FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), ClassName, UGUIList::StaticClass());
 	if (bMaps)
 	{
+		UProperty* Bundled = B.AddProperty(TEXT("Bundled"), FSkType::Array(FSkType::StructOf(K.ElemStruct)));
 		UFunction* F = B.AddFunction(TEXT("InitComponent"), KMENU_FUNC_Event);
 		UProperty* MyController = B.AddParm(F, TEXT("MyController"), FSkType::Object(UGUIController::StaticClass()));
 		UProperty* MyOwner = B.AddParm(F, TEXT("MyOwner"), FSkType::Object(UGUIComponent::StaticClass()));
@@ -543,6 +635,21 @@ UClass* MakeCommandList(UPackage* Pkg, const FKMenuFields& K, const TCHAR* Class
 		A.JumpIfNot(Done).Native(N_NotEqual_ObjectObject).LocalVar(MyController).NoObject().EndParms();
 		A.Token(EX_Context).LocalVar(MyController).ContextMember(0).FinalFunction(K.GetMapList);
 		A.StringConst(TEXT("")).Self().False().EndParms().EndSkip();
+		// for (i = 0; i < Bundled.Length; i++) Elements[Elements.Length] = Bundled[i];
+		// ItemCount = Elements.Length;
+		{
+			const FSkLabel More = A.NewLabel(), Copied = A.NewLabel();
+			A.Token(EX_Let).LocalVar(i).IntZero();
+			A.Bind(More);
+			A.JumpIfNot(Copied).Native(N_Less_IntInt).LocalVar(i).Token(EX_DynArrayLength).InstanceVar(Bundled);
+			A.EndParms();
+			A.Token(EX_Let).Token(EX_DynArrayElement).Token(EX_DynArrayLength).InstanceVar(K.Elements);
+			A.InstanceVar(K.Elements).Token(EX_DynArrayElement).LocalVar(i).InstanceVar(Bundled);
+			A.Native(N_PreIncrement_Int).LocalVar(i).EndParms();
+			A.Jump(More);
+			A.Bind(Copied);
+			A.Token(EX_Let).InstanceVar(K.ItemCount).Token(EX_DynArrayLength).InstanceVar(K.Elements);
+		}
 		// for (i = 0; i < Elements.Length; i++) Log("MapPage lists " $ Elements[i].Text);
 		A.Token(EX_Let).LocalVar(i).IntZero();
 		A.Bind(Top);
@@ -625,8 +732,9 @@ FPhysFxPiece KMenuConsoleText(const FKMenuFields& K, std::initializer_list<FPhys
 	};
 }
 
-// ResolutionLabel: before each draw its caption becomes the controller's
-// GetCurrentRes; each new size is logged ("SettingsPage shows <size>").
+// ResolutionLabel: before each draw its caption becomes "Now " and the
+// controller's GetCurrentRes; each new size is logged ("SettingsPage shows
+// <size>").
 UClass* MakeResolutionLabel(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("ResolutionLabel"), UGUILabel::StaticClass());
@@ -641,13 +749,17 @@ UClass* MakeResolutionLabel(UPackage* Pkg, const FKMenuFields& K, FString& Error
 	B.AddParm(F, TEXT("Canvas"), FSkType::Object(UCanvas::StaticClass()));
 	B.AddReturn(F, FSkType::Bool());
 	UProperty* Size = B.AddLocal(F, TEXT("Size"), FSkType::String());
+	UProperty* Shown = B.AddLocal(F, TEXT("Shown"), FSkType::String());
 	FScriptAssembler A;
 	const FSkLabel Same = A.NewLabel();
-	// Size = Controller.GetCurrentRes(); if (Size != Caption) { Caption = Size; Log(...); } return false;
+	// Size = Controller.GetCurrentRes(); Shown = "Now " $ Size;
+	// if (Shown != Caption) { Caption = Shown; Log(...); } return false;
 	A.Token(EX_Let).LocalVar(Size).Token(EX_Context).InstanceVar(K.Controller).ContextMember(BYTE(sizeof(FString)));
 	A.FinalFunction(CurrentRes).EndParms().EndSkip();
-	A.JumpIfNot(Same).Native(N_KMenu_NotEqual_StrStr).LocalVar(Size).InstanceVar(Caption).EndParms();
-	A.Token(EX_Let).InstanceVar(Caption).LocalVar(Size);
+	A.Token(EX_Let).LocalVar(Shown).Native(N_Concat_StrStr).StringConst(*KMenuText(StartMenu::ResolutionShownText));
+	A.LocalVar(Size).EndParms();
+	A.JumpIfNot(Same).Native(N_KMenu_NotEqual_StrStr).LocalVar(Shown).InstanceVar(Caption).EndParms();
+	A.Token(EX_Let).InstanceVar(Caption).LocalVar(Shown);
 	PhysFxLog(A, {PhysFxText(TEXT("SettingsPage shows ")), [Size](FScriptAssembler& X) { X.LocalVar(Size); }});
 	A.Bind(Same);
 	A.Token(EX_Return).False().Token(EX_EndOfScript);
@@ -659,20 +771,34 @@ UClass* MakeResolutionLabel(UPackage* Pkg, const FKMenuFields& K, FString& Error
 // read when its page opens; a click sets it from where the pointer is
 // across the slider and saves it ("set ALAudioSubsystem SoundVolume",
 // which the object system writes to the ini), logging "SettingsPage volume
-// <value>". The marker sits at the value.
+// <value>". The marker sits at the value; its label (ValueLabel) says
+// "Sound volume: <value>".
 UClass* MakeVolumeSlider(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("VolumeSlider"), UGUISlider::StaticClass());
 	UProperty* Value = B.AddProperty(TEXT("Value"), FSkType::Float());
+	UProperty* ValueLabel = B.AddProperty(TEXT("ValueLabel"), FSkType::Object(UGUILabel::StaticClass()));
+	UProperty* Caption = FindField<UProperty>(UGUILabel::StaticClass(), TEXT("Caption"));
 	UFunction* InitComp = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("InitComponent"));
 	UFunction* Left = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("ActualLeft"));
 	UFunction* Width = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("ActualWidth"));
 	UProperty* MouseX = FindField<UProperty>(UGUIController::StaticClass(), TEXT("MouseX"));
-	if (!InitComp || !Left || !Width || !MouseX)
+	if (!InitComp || !Left || !Width || !MouseX || !Caption)
 	{
-		Error = TEXT("VolumeSlider: no InitComponent, ActualLeft, ActualWidth or MouseX");
+		Error = TEXT("VolumeSlider: no InitComponent, ActualLeft, ActualWidth, MouseX or GUILabel.Caption");
 		return nullptr;
 	}
+	// if (ValueLabel != None) ValueLabel.Caption = "Sound volume: " $ string(Value);
+	auto ShowValue = [&](FScriptAssembler& A)
+	{
+		const FSkLabel NoLabel = A.NewLabel();
+		A.JumpIfNot(NoLabel).Native(N_NotEqual_ObjectObject).InstanceVar(ValueLabel).NoObject().EndParms();
+		A.Token(EX_Let).Token(EX_Context).InstanceVar(ValueLabel).ContextMember(BYTE(sizeof(FString)));
+		A.InstanceVar(Caption).EndSkip().Native(N_Concat_StrStr).StringConst(*KMenuText(StartMenu::VolumeLabelText));
+		PhysFxString(CST_FloatToString, Value)(A);
+		A.EndParms();
+		A.Bind(NoLabel);
+	};
 	auto Actual = [](FScriptAssembler& A, UFunction* F) { A.FinalFunction(F).Nothing().Nothing().EndParms(); };
 	const auto Get = KMenuConsoleText(K, {PhysFxText(TEXT("get ALAudioSubsystem SoundVolume"))});
 	{
@@ -684,6 +810,7 @@ UClass* MakeVolumeSlider(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 		A.FinalFunction(InitComp).LocalVar(MyController).LocalVar(MyOwner).EndParms();
 		A.Token(EX_Let).InstanceVar(Value).Token(EX_PrimitiveCast).Byte(CST_StringToFloat);
 		Get(A);
+		ShowValue(A);
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		if (!B.SetCode(F, A))
 		{
@@ -726,6 +853,7 @@ UClass* MakeVolumeSlider(UPackage* Pkg, const FKMenuFields& K, FString& Error)
 	KMenuConsoleText(
 	    K, {PhysFxText(TEXT("set ALAudioSubsystem SoundVolume ")), PhysFxString(CST_FloatToString, Value)})(A);
 	PhysFxLog(A, {PhysFxText(TEXT("SettingsPage volume ")), PhysFxString(CST_FloatToString, Value)});
+	ShowValue(A);
 	A.Token(EX_Return).True().Token(EX_EndOfScript);
 	B.SetCode(F, A);
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
@@ -944,18 +1072,27 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	for (INT i = 0; i < NumButtons; i++)
 	{
 		const FString Caption = KMenuText(ButtonCaptions[i]);
-		Main->Controls.AddItem(
-		    KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i], Commands[i], i == 2));
+		Main->Controls.AddItem(KMenuButton(Pkg, C, *(TEXT("Main") + Caption), Buttons[i], Style, *Caption, Opens[i],
+		                                   Commands[i], Opens[i][0] != 0));
 	}
+	// The pages the main menu opens stand in for it: their Back opens it
+	// again.
+	const TCHAR* const Home = TEXT("KorrinMenus.MainMenu");
 	// The map page: the cache's maps and Back.
 	UGUIPage* Maps = KMenuPage(Pkg, MapPageName);
 	UGUIList* List = KMenuControl<UGUIList>(Pkg, C.List, TEXT("Maps"), MapList, Style);
 	List->SelectionStyle = Selected;
 	List->OnDblClick = FScriptDelegate{List, FName(TEXT("Picked"))};
 	List->OnKeyEvent = FScriptDelegate{List, FName(TEXT("KeyedEvent"))};
+	TArray<FGUIListElem>& Bundled = KMenuField<TArray<FGUIListElem>>(List, TEXT("Bundled"));
+	for (const FKMenuMap& M : KMenuMaps)
+	{
+		const INT At = Bundled.AddZeroed();
+		Bundled(At).Text = M.Name;
+		Bundled(At).ExtraText = M.Title;
+	}
 	Maps->Controls.AddItem(List);
-	Maps->Controls.AddItem(
-	    KMenuButton(Pkg, C, TEXT("MapBackButton"), MapBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
+	Maps->Controls.AddItem(KMenuButton(Pkg, C, TEXT("MapBackButton"), MapBack, Style, TEXT("Back"), Home, TEXT(""), 1));
 	// The join page: the address, Join and Back.
 	UGUIPage* Join = KMenuPage(Pkg, JoinPageName);
 	UGUIEditBox* Address = KMenuControl<UGUIEditBox>(Pkg, C.EditBox, TEXT("Address"), JoinAddress, Style);
@@ -966,14 +1103,31 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	JoinIt->CaptionJustify = 1;
 	JoinIt->OnClick = FScriptDelegate{JoinIt, FName(TEXT("Clicked"))};
 	KMenuField<UObject*>(JoinIt, TEXT("Address")) = Address;
+	KMenuField<UObject*>(Address, TEXT("JoinWith")) = JoinIt;
+	UGUILabel* Status = KMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), TEXT("JoinStatus"), JoinStatus, Style);
+	Status->bAcceptsInput = 0;
+	Status->bNoBackground = 1;
+	Status->TextJustify = 1;
+	Status->LabelColor = FColor(TextColor[0], TextColor[1], TextColor[2], 255);
+	KMenuField<UObject*>(JoinIt, TEXT("Status")) = Status;
 	Join->Controls.AddItem(Address);
 	Join->Controls.AddItem(JoinIt);
+	Join->Controls.AddItem(Status);
 	Join->Controls.AddItem(
-	    KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), TEXT(""), TEXT(""), 1));
-	// The settings page (in place of the main menu, which its Back opens
-	// again): the sizes, the current size, the volume, the screenshot key
-	// and Back.
+	    KMenuButton(Pkg, C, TEXT("JoinBackButton"), JoinBack, Style, TEXT("Back"), Home, TEXT(""), 1));
+	// The settings page: the sizes under their heading, the current size,
+	// the volume under its label, the screenshot key and Back.
 	UGUIPage* Settings = KMenuPage(Pkg, SettingsPageName);
+	auto Label = [&](const TCHAR* Name, const FPlace& P, const FString& Text)
+	{
+		UGUILabel* L = KMenuControl<UGUILabel>(Pkg, UGUILabel::StaticClass(), Name, P, Style);
+		L->bAcceptsInput = 0;
+		L->Caption = Text;
+		L->TextJustify = 1;
+		L->LabelColor = FColor(TextColor[0], TextColor[1], TextColor[2], 255);
+		return L;
+	};
+	Settings->Controls.AddItem(Label(TEXT("ResolutionHeading"), ResolutionHeading, KMenuText(ResolutionHeadingText)));
 	UGUIList* Sizes = KMenuControl<UGUIList>(Pkg, C.Resolutions, TEXT("Resolutions"), ResolutionList, Style);
 	Sizes->SelectionStyle = Selected;
 	Sizes->OnDblClick = FScriptDelegate{Sizes, FName(TEXT("Picked"))};
@@ -998,13 +1152,16 @@ void MakePages(UPackage* Pkg, const FKMenuClasses& C, UGUIStyles* Style, UGUISty
 	Volume->TrackStyle = Style;
 	Volume->FillMaterial = Selected->Images[0];
 	Volume->OnClick = FScriptDelegate{Volume, FName(TEXT("Clicked"))};
+	UGUILabel* VolumeShown = Label(TEXT("VolumeShown"), VolumeLabel, KMenuText(VolumeLabelText));
+	KMenuField<UObject*>(Volume, TEXT("ValueLabel")) = VolumeShown;
+	Settings->Controls.AddItem(VolumeShown);
 	Settings->Controls.AddItem(Volume);
 	UGUIButton* Key = KMenuControl<UGUIButton>(Pkg, C.Key, TEXT("ShotKey"), ShotKeyButton, Style);
 	Key->CaptionJustify = 1;
 	Key->OnClick = FScriptDelegate{Key, FName(TEXT("Clicked"))};
 	Settings->Controls.AddItem(Key);
-	Settings->Controls.AddItem(KMenuButton(Pkg, C, TEXT("SettingsBackButton"), SettingsBack, Style, TEXT("Back"),
-	                                       TEXT("KorrinMenus.MainMenu"), TEXT(""), 1));
+	Settings->Controls.AddItem(
+	    KMenuButton(Pkg, C, TEXT("SettingsBackButton"), SettingsBack, Style, TEXT("Back"), Home, TEXT(""), 1));
 	// The failure page: two lines and Back.
 	UGUIPage* Failure = KMenuPage(Pkg, FailurePageName, C.Message);
 	for (INT i = 0; i < 2; i++)
@@ -1057,9 +1214,9 @@ UBOOL appGenerateKorrinMenus(const FContentContext& Context)
 	C.Message = MakeMessagePage(Pkg, Error);
 	UClass* Controller = C.Message ? MakeMenuController(Pkg, K, Styles, 3, Font, C.Message, Error) : nullptr;
 	C.Button = Controller ? MakeMenuButton(Pkg, K, Error) : nullptr;
-	C.EditBox = C.Button ? MakeMenuEditBox(Pkg, K, Error) : nullptr;
-	C.Join = C.EditBox ? MakeJoinButton(Pkg, C.EditBox, K, Error) : nullptr;
-	C.List = C.Join ? MakeCommandList(Pkg, K, TEXT("MapList"), TEXT("open "), 1, Error) : nullptr;
+	C.Join = C.Button ? MakeJoinButton(Pkg, K, Error) : nullptr;
+	C.EditBox = C.Join ? MakeMenuEditBox(Pkg, C.Join, K, Error) : nullptr;
+	C.List = C.EditBox ? MakeCommandList(Pkg, K, TEXT("MapList"), TEXT("open "), 1, Error) : nullptr;
 	C.Resolutions = C.List ? MakeCommandList(Pkg, K, TEXT("ResolutionList"), TEXT("setres "), 0, Error) : nullptr;
 	C.Shown = C.Resolutions ? MakeResolutionLabel(Pkg, K, Error) : nullptr;
 	C.Slider = C.Shown ? MakeVolumeSlider(Pkg, K, Error) : nullptr;
