@@ -148,8 +148,30 @@ void CallMain(UObject* Obj, INT A, FLOAT F, const TCHAR* S)
 	Obj->ProcessEvent(GClass->Main, Parms.GetData());
 }
 
-// After an input: the interpreter's state as a new tick finds it, and
-// every object the input made purged.
+// The class's defaults as they were built. Code may store into them
+// (`default.ObjProp = self`); what it stored would outlive the objects the
+// purge after the input destroys, and the next input would read it.
+TArray<BYTE> GBuiltDefaults;
+
+void KeepBuiltDefaults()
+{
+	UClass* Class = GClass->B.GetClass();
+	GBuiltDefaults.AddZeroed(Class->GetPropertiesSize());
+	for (TFieldIterator<UProperty> It(Class); It; ++It)
+		if (!(It->PropertyFlags & CPF_Native))
+			It->CopyCompleteValue(&GBuiltDefaults(It->Offset), Class->GetDefaults() + It->Offset);
+}
+
+void RestoreBuiltDefaults()
+{
+	UClass* Class = GClass->B.GetClass();
+	for (TFieldIterator<UProperty> It(Class); It; ++It)
+		if (!(It->PropertyFlags & CPF_Native))
+			It->CopyCompleteValue(Class->GetDefaults() + It->Offset, &GBuiltDefaults(It->Offset));
+}
+
+// After an input: the interpreter's state as a new tick finds it, the
+// class's defaults as built, and every object the input made purged.
 void Settle()
 {
 	GIsCriticalError = 0;
@@ -162,6 +184,7 @@ void Settle()
 	GPropObject = nullptr;
 	GPropElemPath.Clear();
 	GScriptFastEnabled = 1;
+	RestoreBuiltDefaults();
 	ZrFuzz::PurgeLoadedObjects();
 }
 } // namespace
@@ -171,6 +194,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	GClass = ZrFuzzScript::StartScript();
 	if (!GClass)
 		abort();
+	KeepBuiltDefaults();
 	GTrackingMalloc.Inner = GMalloc;
 	GMalloc = &GTrackingMalloc;
 	GLog = GNull;

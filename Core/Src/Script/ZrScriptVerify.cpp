@@ -634,6 +634,31 @@ private:
 	// The depth of the call an iterator token marks while it is walked (-1:
 	// none): its end offset follows its parameters.
 	INT IteratorCallDepth = -1;
+	// Where iterator bodies begin (+1) and end (-1), by offset: a body lies
+	// after its iterator statement, up to and with its end offset. The
+	// statements are asked about in order, so the count of bodies around
+	// one is summed as the walk goes.
+	TArray<INT> BodyEdges;
+	INT BodiesAt = 0;
+	INT Bodies = 0;
+
+	void AddIteratorBody(INT IteratorAt, INT EndAt)
+	{
+		if (EndAt <= IteratorAt)
+			return;
+		if (BodyEdges.Num() == 0)
+			BodyEdges.AddZeroed(Size + 1);
+		BodyEdges(IteratorAt + 1)++;
+		BodyEdges(EndAt + 1)--;
+	}
+	UBOOL InIteratorBody(INT At)
+	{
+		if (BodyEdges.Num() == 0)
+			return 0;
+		while (BodiesAt < At)
+			Bodies += BodyEdges(++BodiesAt);
+		return Bodies > 0;
+	}
 
 	UBOOL Need(INT Pos, INT Count) const { return Pos >= 0 && Count >= 0 && SQWORD(Pos) + Count <= Size; }
 	UBOOL ReadObj(INT& Pos, UObject*& Obj)
@@ -1269,9 +1294,13 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 	case EX_True:
 	case EX_False: Last = Simple(VK_Bool, 4); return 1;
 	case EX_NoObject: Last = Simple(VK_Null, sizeof(UObject*)); return 1;
-	case EX_Stop:
+	case EX_Stop: return 1;
 	case EX_IteratorPop:
 	case EX_IteratorNext:
+		// Only an iterator's own loop takes these; anywhere else they have
+		// no handler and stop the program.
+		if (Check && (Depth != 0 || !InIteratorBody(Start)))
+			return Fail(Start, TEXT("end of an iterator outside an iterator's body"));
 		return 1;
 	case EX_VirtualFunction:
 	case EX_GlobalFunction:
@@ -1374,7 +1403,15 @@ UBOOL FCodeWalker::Token(INT Start, INT& Pos, INT B, INT Depth, UBOOL Ctx)
 				return Fail(HeadAt, TEXT("iterator statement whose head is not an iterator"));
 		}
 		Last = FValueType();
-		return Skip(Pos, 2) && (!Check || Target(Start, INT(appReadUnaligned<_WORD>(Code + Pos - 2)) + 1));
+		if (!Skip(Pos, 2))
+			return 0;
+		const INT EndAt = INT(appReadUnaligned<_WORD>(Code + Pos - 2));
+		if (!Check)
+			return 1;
+		if (!Target(Start, EndAt + 1))
+			return 0;
+		AddIteratorBody(Start, EndAt);
+		return 1;
 	}
 	case EX_StructCmpEq:
 	case EX_StructCmpNe:

@@ -150,6 +150,17 @@ TEST(Verify, DamagedCodeIsRefused)
 			     C.Byte(EX_ExtendedNative).Byte(EX_ExtendedNative);
 		     Ending(C);
 	     }},
+	    // Found by the script fuzz target: an iterator's end token where no
+	    // iterator's loop takes it has no handler, and the program stops.
+	    {"end of an iterator outside any iterator",
+	     [](FCode& C, FTestFunc& F)
+	     {
+		     C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Tok(EX_LocalVariable, F.Ints(0));
+		     Ending(C.Byte(EX_Self).Byte(EX_Nothing).Byte(EX_IteratorNext).Byte(EX_Nothing));
+	     }},
+	    {"iterator pop outside any iterator", [](FCode& C, FTestFunc&) { Ending(C.Byte(EX_IteratorPop)); }},
+	    {"end of an iterator as a value",
+	     [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_IteratorNext)); }},
 	    // The script fuzz target's first find: a value of one kind stored
 	    // in a variable of another (an object in a string, freed as text).
 	    {"object stored in an int", [](FCode& C, FTestFunc& F) { Ending(C.Byte(EX_Let).Tok(EX_LocalVariable, F.Ints(0)).Byte(EX_Self)); }},
