@@ -149,22 +149,10 @@ private:
 	// "kind" or "kind:Ref".
 	UBOOL ResolveSpec(const TCHAR* Spec, FSkType& Out)
 	{
-		static const struct
-		{
-			const TCHAR* Word;
-			EMemberKind Kind;
-		} Kinds[] = {
-		    {TEXT("byte"), EMemberKind::Byte},     {TEXT("int"), EMemberKind::Int},
-		    {TEXT("bool"), EMemberKind::Bool},     {TEXT("float"), EMemberKind::Float},
-		    {TEXT("name"), EMemberKind::Name},     {TEXT("string"), EMemberKind::String},
-		    {TEXT("object"), EMemberKind::Object}, {TEXT("class"), EMemberKind::Class},
-		    {TEXT("struct"), EMemberKind::Struct}, {TEXT("pointer"), EMemberKind::Pointer},
-		};
-		const TCHAR* Colon = appStrchr(Spec, ':');
-		const FString Word = Colon ? FString(Spec).Left(INT(Colon - Spec)) : FString(Spec);
-		for (const auto& K : Kinds)
-			if (appStricmp(*Word, K.Word) == 0)
-				return Resolve(K.Kind, Colon ? Colon + 1 : TEXT(""), Out);
+		const TCHAR* Ref = TEXT("");
+		const EMemberKind Kind = appElementKind(Spec, Ref);
+		if (Kind != EMemberKind::None)
+			return Resolve(Kind, Ref, Out);
 		return Fail(TEXT("element kind"), Spec);
 	}
 };
