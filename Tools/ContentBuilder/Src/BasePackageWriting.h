@@ -439,6 +439,26 @@ inline UBOOL SaveMadePackage(const FContentContext& Context, const TCHAR* Name, 
 	return Existing && SaveBase(Context, Existing, Relative, RF_Public);
 }
 
+// A class's super class: in its own package, else in Engine (when there is
+// one); null when neither has it.
+inline UClass* FindSuperClass(UPackage* Package, UPackage* Engine, const FEngineClass& C)
+{
+	UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+	if (!Super && Engine)
+		Super = FindObject<UClass>(Engine, C.Super + 1);
+	return Super;
+}
+
+// Whether the finished script class of C is as large as the native class.
+inline UBOOL ScriptSizeMatches(FScriptClassBuilder& B, const FEngineClass& C, FString& Error)
+{
+	if (B.GetClass()->GetPropertiesSize() == C.Size)
+		return 1;
+	Error =
+	    FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name, B.GetClass()->GetPropertiesSize(), C.Size);
+	return 0;
+}
+
 // The cache manager's standard content: the earlier edition and the bonus
 // pack list nothing; this product's edition lists the generated content.
 // The package builders, one a package; Made says whether the package was
