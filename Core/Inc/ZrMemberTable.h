@@ -539,6 +539,12 @@ struct TStorage<T, 1>
 // has the name itself.
 FString appDelegatePropertyName(const TCHAR* DelegateName);
 
+// An ARRAY row's element, "kind" or "kind:Ref" (the kind word in any case:
+// byte int bool float name string object class struct pointer): gives the
+// kind, or EMemberKind::None for an unknown word, and through Ref what
+// follows the colon ("" without one).
+EMemberKind appElementKind(const TCHAR* Spec, const TCHAR*& Ref);
+
 // What tests and tools need of any class's table, without the class type.
 struct FMemberTableInfo
 {

@@ -91,14 +91,7 @@ TEST_F(BundledMapsRun, EveryMapLoadsAndDrawsWithoutAWarning)
 	ASSERT_GT(Maps.size(), 20u);
 	FScreen Screen;
 	ASSERT_TRUE(Screen.Start(Root + "/fb"));
-	const std::vector<std::string> Env = {"HOME=" + Root + "/home",
-	                                      "XDG_DATA_HOME=" + Root + "/xdg",
-	                                      "SDL_VIDEODRIVER=x11",
-	                                      "DISPLAY=" + Screen.Display,
-	                                      "LIBGL_ALWAYS_SOFTWARE=1",
-	                                      "ALSOFT_DRIVERS=null",
-	                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
-	                                      ":print_suppressions=0:use_tls=0"};
+	const std::vector<std::string> Env = ClientEnv(Screen);
 	const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
 	for (const std::string& Map : Maps)
 	{

@@ -59,6 +59,22 @@ inline bool UdpPortFree(int Port)
 	return Free;
 }
 
+// A UDP port the system hands out (bound and let go at once), 0 if none.
+inline int HandedOutPort()
+{
+	const int Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	sockaddr_in A{};
+	A.sin_family = AF_INET;
+	socklen_t Len = sizeof(A);
+	int Port = 0;
+	if (Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
+	    getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
+		Port = ntohs(A.sin_port);
+	if (Fd >= 0)
+		close(Fd);
+	return Port;
+}
+
 // A server port for a test: the ini's 7777 in a private namespace; else a
 // port that the system hands out, with Spare more free ports after it.
 inline int ServerPort(int Spare = 1)
@@ -67,16 +83,7 @@ inline int ServerPort(int Spare = 1)
 		return 7777;
 	for (int Try = 0; Try < 200; Try++)
 	{
-		const int Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-		sockaddr_in A{};
-		A.sin_family = AF_INET;
-		socklen_t Len = sizeof(A);
-		int Port = 0;
-		if (Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
-		    getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-			Port = ntohs(A.sin_port);
-		if (Fd >= 0)
-			close(Fd);
+		const int Port = HandedOutPort();
 		bool Free = Port > 0 && Port + Spare < 65536;
 		for (int i = 0; Free && i <= Spare; i++)
 			Free = UdpPortFree(Port + i);
@@ -93,16 +100,7 @@ inline int FreePort(const std::set<int>& Taken)
 {
 	for (int Try = 0; Try < 200; Try++)
 	{
-		const int Fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-		sockaddr_in A{};
-		A.sin_family = AF_INET;
-		socklen_t Len = sizeof(A);
-		int Port = 0;
-		if (Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof(A)) == 0 &&
-		    getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &Len) == 0)
-			Port = ntohs(A.sin_port);
-		if (Fd >= 0)
-			close(Fd);
+		const int Port = HandedOutPort();
 		bool Free = Port > 0 && Port + 1 < 65536 && UdpPortFree(Port) && UdpPortFree(Port + 1);
 		for (int Near = Port - 1; Free && Near <= Port + 2; Near++)
 			Free = !Taken.count(Near);

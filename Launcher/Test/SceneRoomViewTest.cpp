@@ -133,11 +133,7 @@ TEST_F(SceneRoomView, BenchmarkStatisticsShowTheScenesWhileTheyPlay)
 	// (30 frames a second) and ends by itself.
 	FScreen Screen;
 	ASSERT_TRUE(Screen.Start(Root + "/fb"));
-	const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-	                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
-	                                      "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null",
-	                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
-	                                      ":print_suppressions=0:use_tls=0"};
+	const std::vector<std::string> Env = ClientEnv(Screen);
 	const pid_t Pid = SpawnWith({ZR_KORRIN_EXE, "SceneRoom", "-windowed", "-BENCHMARK", "SECONDS=14"}, Env);
 	ASSERT_GT(Pid, 0);
 	int Status = -1;

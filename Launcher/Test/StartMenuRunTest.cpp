@@ -227,14 +227,7 @@ protected:
 	{
 		if (!Screen.Start(Root + "/fb"))
 			return false;
-		const std::vector<std::string> Env = {"HOME=" + Root + "/home",
-		                                      "XDG_DATA_HOME=" + Root + "/xdg",
-		                                      "SDL_VIDEODRIVER=x11",
-		                                      "DISPLAY=" + Screen.Display,
-		                                      "LIBGL_ALWAYS_SOFTWARE=1",
-		                                      "ALSOFT_DRIVERS=null",
-		                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
-		                                      ":print_suppressions=0:use_tls=0"};
+		const std::vector<std::string> Env = ClientEnv(Screen);
 		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
 		Argv.insert(Argv.end(), Args.begin(), Args.end());
 		Pid = SpawnWith(Argv, Env);

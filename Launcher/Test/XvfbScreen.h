@@ -237,6 +237,19 @@ protected:
 		if (Root.rfind("/tmp/zrview", 0) == 0)
 			(void)system(("rm -rf '" + Root + "'").c_str());
 	}
+	// The environment of a client on Screen: the fresh home, Mesa's software
+	// renderer, sound on OpenAL Soft's null backend, and the leaks at exit
+	// that the X, SDL and Mesa libraries keep not counted.
+	std::vector<std::string> ClientEnv(const FScreen& Screen) const
+	{
+		return {"HOME=" + Root + "/home",
+		        "XDG_DATA_HOME=" + Root + "/xdg",
+		        "SDL_VIDEODRIVER=x11",
+		        "DISPLAY=" + Screen.Display,
+		        "LIBGL_ALWAYS_SOFTWARE=1",
+		        "ALSOFT_DRIVERS=null",
+		        "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS ":print_suppressions=0:use_tls=0"};
+	}
 	// Runs the program with Args (its sound on OpenAL Soft's null backend)
 	// until Line is logged (or a critical error, or a minute), lets
 	// SettleSeconds pass, keeps the screen in Frame and ends the program;

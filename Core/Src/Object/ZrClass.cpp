@@ -740,6 +740,28 @@ FString appDelegatePropertyName(const TCHAR* DelegateName)
 	return FString(TEXT("__")) + DelegateName + TEXT("__Delegate");
 }
 
+EMemberKind appElementKind(const TCHAR* Spec, const TCHAR*& Ref)
+{
+	static const struct
+	{
+		const TCHAR* Word;
+		EMemberKind Kind;
+	} Kinds[] = {
+	    {TEXT("byte"), EMemberKind::Byte},     {TEXT("int"), EMemberKind::Int},
+	    {TEXT("bool"), EMemberKind::Bool},     {TEXT("float"), EMemberKind::Float},
+	    {TEXT("name"), EMemberKind::Name},     {TEXT("string"), EMemberKind::String},
+	    {TEXT("object"), EMemberKind::Object}, {TEXT("class"), EMemberKind::Class},
+	    {TEXT("struct"), EMemberKind::Struct}, {TEXT("pointer"), EMemberKind::Pointer},
+	};
+	const TCHAR* Colon = appStrchr(Spec, ':');
+	const FString Word = Colon ? FString(Spec).Left(INT(Colon - Spec)) : FString(Spec);
+	Ref = Colon ? Colon + 1 : TEXT("");
+	for (const auto& K : Kinds)
+		if (appStricmp(*Word, K.Word) == 0)
+			return K.Kind;
+	return EMemberKind::None;
+}
+
 const FMemberTableInfo* appFindNativeMemberTable(const TCHAR* Package, const TCHAR* ClassNameCPP)
 {
 	const TArray<FNativeTables>& All = NativeTables();

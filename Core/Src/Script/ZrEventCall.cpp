@@ -127,24 +127,12 @@ UBOOL PropertyFits(const UProperty* P, EMemberKind Kind, const TCHAR* Ref, INT S
 // An array's element: "kind" or "kind:Ref".
 UBOOL ElementFits(const UProperty* Inner, const TCHAR* Spec, EParmUse Use, const TCHAR* OwnPackage)
 {
-	static const struct
-	{
-		const TCHAR* Word;
-		EMemberKind Kind;
-	} Kinds[] = {
-	    {TEXT("byte"), EMemberKind::Byte},     {TEXT("int"), EMemberKind::Int},
-	    {TEXT("bool"), EMemberKind::Bool},     {TEXT("float"), EMemberKind::Float},
-	    {TEXT("name"), EMemberKind::Name},     {TEXT("string"), EMemberKind::String},
-	    {TEXT("object"), EMemberKind::Object}, {TEXT("class"), EMemberKind::Class},
-	    {TEXT("struct"), EMemberKind::Struct}, {TEXT("pointer"), EMemberKind::Pointer},
-	};
 	if (!Inner || !Spec || Inner->ArrayDim != 1)
 		return 0;
-	const TCHAR* Colon = appStrchr(Spec, ':');
-	const FString Word = Colon ? FString(Spec).Left(INT(Colon - Spec)) : FString(Spec);
-	for (const auto& K : Kinds)
-		if (appStricmp(*Word, K.Word) == 0)
-			return PropertyFits(Inner, K.Kind, Colon ? Colon + 1 : TEXT(""), 0, Use, OwnPackage);
+	const TCHAR* Ref = TEXT("");
+	const EMemberKind Kind = appElementKind(Spec, Ref);
+	if (Kind != EMemberKind::None)
+		return PropertyFits(Inner, Kind, Ref, 0, Use, OwnPackage);
 	return 0;
 }
 

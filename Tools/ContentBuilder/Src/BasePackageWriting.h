@@ -149,22 +149,10 @@ private:
 	// "kind" or "kind:Ref".
 	UBOOL ResolveSpec(const TCHAR* Spec, FSkType& Out)
 	{
-		static const struct
-		{
-			const TCHAR* Word;
-			EMemberKind Kind;
-		} Kinds[] = {
-		    {TEXT("byte"), EMemberKind::Byte},     {TEXT("int"), EMemberKind::Int},
-		    {TEXT("bool"), EMemberKind::Bool},     {TEXT("float"), EMemberKind::Float},
-		    {TEXT("name"), EMemberKind::Name},     {TEXT("string"), EMemberKind::String},
-		    {TEXT("object"), EMemberKind::Object}, {TEXT("class"), EMemberKind::Class},
-		    {TEXT("struct"), EMemberKind::Struct}, {TEXT("pointer"), EMemberKind::Pointer},
-		};
-		const TCHAR* Colon = appStrchr(Spec, ':');
-		const FString Word = Colon ? FString(Spec).Left(INT(Colon - Spec)) : FString(Spec);
-		for (const auto& K : Kinds)
-			if (appStricmp(*Word, K.Word) == 0)
-				return Resolve(K.Kind, Colon ? Colon + 1 : TEXT(""), Out);
+		const TCHAR* Ref = TEXT("");
+		const EMemberKind Kind = appElementKind(Spec, Ref);
+		if (Kind != EMemberKind::None)
+			return Resolve(Kind, Ref, Out);
 		return Fail(TEXT("element kind"), Spec);
 	}
 };
@@ -449,6 +437,26 @@ inline UBOOL SaveMadePackage(const FContentContext& Context, const TCHAR* Name, 
 {
 	UPackage* Existing = FindObject<UPackage>(nullptr, Name);
 	return Existing && SaveBase(Context, Existing, Relative, RF_Public);
+}
+
+// A class's super class: in its own package, else in Engine (when there is
+// one); null when neither has it.
+inline UClass* FindSuperClass(UPackage* Package, UPackage* Engine, const FEngineClass& C)
+{
+	UClass* Super = FindObject<UClass>(Package, C.Super + 1);
+	if (!Super && Engine)
+		Super = FindObject<UClass>(Engine, C.Super + 1);
+	return Super;
+}
+
+// Whether the finished script class of C is as large as the native class.
+inline UBOOL ScriptSizeMatches(FScriptClassBuilder& B, const FEngineClass& C, FString& Error)
+{
+	if (B.GetClass()->GetPropertiesSize() == C.Size)
+		return 1;
+	Error =
+	    FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name, B.GetClass()->GetPropertiesSize(), C.Size);
+	return 0;
 }
 
 // The cache manager's standard content: the earlier edition and the bonus

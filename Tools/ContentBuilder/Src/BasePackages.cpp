@@ -523,12 +523,8 @@ UBOOL BuildEngine(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = TEXT("UCacheManager: no standard content");
 			return 0;
 		}
-		if (B.GetClass()->GetPropertiesSize() != C.Size)
-		{
-			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
-			                        B.GetClass()->GetPropertiesSize(), C.Size);
+		if (!ScriptSizeMatches(B, C, Error))
 			return 0;
-		}
 	}
 	Made = 1;
 	return SaveBase(Context, Engine, TEXT("System/Engine.q"), RF_Public);

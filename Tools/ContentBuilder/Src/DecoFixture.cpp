@@ -67,8 +67,7 @@ UBOOL appGenerateDecoFixture(const FContentContext& Context)
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
 	FString Error;
-	UObject* Meshes =
-	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
+	UObject* Meshes = appLoadFixtureMeshes(Context);
 	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
 	UStaticMesh* Pillar = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Pillar")) : nullptr;
 	UPackage* Pkg = UObject::CreatePackage(nullptr, TEXT("DecoFixture"));

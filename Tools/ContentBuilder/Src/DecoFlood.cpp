@@ -9,6 +9,7 @@
 // cheap.
 #include "ContentBuilder.h"
 #include "Engine.h"
+#include "FixtureWriting.h"
 #include "ZrStaticMesh.h"
 #include "ZrTerrain.h"
 
@@ -91,9 +92,7 @@ UBOOL appGenerateDecoFlood(const FContentContext& Context)
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
 	FString Error;
-	UObject* Meshes =
-	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
-	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
+	UStaticMesh* Crate = appFixtureMesh(Context, TEXT("Crate"));
 	UBOOL bOk = Crate != nullptr;
 	if (!Crate)
 		Error = TEXT("StaticMeshes/FixtureMeshes.qsx has no Crate");

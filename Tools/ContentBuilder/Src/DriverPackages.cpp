@@ -26,9 +26,7 @@ UBOOL BuildIpDrv(const FContentContext& Context, UBOOL& Made, FString& Error)
 	FTypeResolver Types(IpDrv);
 	for (const FEngineClass& C : Classes)
 	{
-		UClass* Super = FindObject<UClass>(IpDrv, C.Super + 1);
-		if (!Super && Engine)
-			Super = FindObject<UClass>(Engine, C.Super + 1);
+		UClass* Super = FindSuperClass(IpDrv, Engine, C);
 		if (!Super || !C.Table)
 		{
 			Error = FString::Printf(TEXT("%s: no super class %s or no table"), C.Name, C.Super);
@@ -44,12 +42,8 @@ UBOOL BuildIpDrv(const FContentContext& Context, UBOOL& Made, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
 			return 0;
 		}
-		if (B.GetClass()->GetPropertiesSize() != C.Size)
-		{
-			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
-			                        B.GetClass()->GetPropertiesSize(), C.Size);
+		if (!ScriptSizeMatches(B, C, Error))
 			return 0;
-		}
 	}
 	Made = 1;
 	return SaveBase(Context, IpDrv, TEXT("System/IpDrv.q"), RF_Public);
@@ -82,9 +76,7 @@ UBOOL BuildDriverPackage(const FContentContext& Context, const TCHAR* PackageNam
 	for (INT i = 0; i < NumClasses; i++)
 	{
 		const FEngineClass& C = Classes[i];
-		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
-		if (!Super && Engine)
-			Super = FindObject<UClass>(Engine, C.Super + 1);
+		UClass* Super = FindSuperClass(Package, Engine, C);
 		if (!Super || !C.Table)
 		{
 			Error = FString::Printf(TEXT("%s: no super class %s or no table"), C.Name, C.Super);
@@ -110,12 +102,8 @@ UBOOL BuildDriverPackage(const FContentContext& Context, const TCHAR* PackageNam
 				}
 				B.GetClass()->ClassWithin = Within;
 			}
-		if (B.GetClass()->GetPropertiesSize() != C.Size)
-		{
-			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
-			                        B.GetClass()->GetPropertiesSize(), C.Size);
+		if (!ScriptSizeMatches(B, C, Error))
 			return 0;
-		}
 	}
 	return SaveBase(Context, Package, *Relative, RF_Public);
 	unguard;

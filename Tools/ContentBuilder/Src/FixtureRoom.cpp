@@ -457,8 +457,7 @@ AActor* PlaceAt(ULevel* Level, UClass* Class, const FFixtureRoomPlace& P, FStrin
 // skinned with their flat textures.
 UBOOL PlaceStaticMeshes(const FContentContext& Context, ULevel* Level, UPackage* Textures, FString& Error)
 {
-	UObject* Meshes = UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")),
-	                                       LF_Quiet | LF_NoWarning);
+	UObject* Meshes = appLoadFixtureMeshes(Context);
 	for (const FFixtureRoomMesh& M : GFixtureRoomMeshes)
 	{
 		UStaticMesh* Mesh = Meshes ? FindObject<UStaticMesh>(Meshes, M.Mesh) : nullptr;

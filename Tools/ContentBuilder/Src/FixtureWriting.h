@@ -89,13 +89,26 @@ inline UTexture* appFixtureColourTexture(UObject* Outer, const TCHAR* Name, cons
 	return T;
 }
 
-// FixtureMeshes.Crate, loaded from the content built before; without it
-// Context's report logs "<Who>: no FixtureMeshes.Crate".
+// The fixtures' mesh package, StaticMeshes/FixtureMeshes.qsx from the
+// content built before (quietly null without it).
+inline UObject* appLoadFixtureMeshes(const FContentContext& Context)
+{
+	return UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")),
+	                            LF_Quiet | LF_NoWarning);
+}
+
+// The mesh Name of FixtureMeshes, null without it.
+inline UStaticMesh* appFixtureMesh(const FContentContext& Context, const TCHAR* Name)
+{
+	UObject* Meshes = appLoadFixtureMeshes(Context);
+	return Meshes ? FindObject<UStaticMesh>(Meshes, Name) : nullptr;
+}
+
+// FixtureMeshes.Crate; without it Context's report logs "<Who>: no
+// FixtureMeshes.Crate".
 inline UStaticMesh* appFixtureCrate(const FContentContext& Context, const TCHAR* Who)
 {
-	UObject* Meshes =
-	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
-	UStaticMesh* Crate = Meshes ? FindObject<UStaticMesh>(Meshes, TEXT("Crate")) : nullptr;
+	UStaticMesh* Crate = appFixtureMesh(Context, TEXT("Crate"));
 	if (!Crate)
 		Context.Report->Log(*FString::Printf(TEXT("%s: no FixtureMeshes.Crate"), Who));
 	return Crate;

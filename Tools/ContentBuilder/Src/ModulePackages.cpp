@@ -131,9 +131,7 @@ struct FBasePackageClassBuilders
 		for (INT i = 0; i < Count; i++)
 		{
 			const FEngineClass& C = Classes[i];
-			UClass* Super = FindObject<UClass>(Package, C.Super + 1);
-			if (!Super && Engine)
-				Super = FindObject<UClass>(Engine, C.Super + 1);
+			UClass* Super = FindSuperClass(Package, Engine, C);
 			if (!Super)
 				Super = Types.FindClassRef(C.Super + 1);
 			if (!Super)
@@ -224,12 +222,8 @@ UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
 			return 0;
 		}
-		if (B.GetClass()->GetPropertiesSize() != C.Size)
-		{
-			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
-			                        B.GetClass()->GetPropertiesSize(), C.Size);
+		if (!ScriptSizeMatches(B, C, Error))
 			return 0;
-		}
 	}
 	return SaveBase(Context, Package, TEXT("System/RIraradede.q"), RF_Public);
 	unguard;
@@ -250,9 +244,7 @@ UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
 	FTypeResolver Types(Package);
 	for (const FEngineClass& C : Classes)
 	{
-		UClass* Super = FindObject<UClass>(Package, C.Super + 1);
-		if (!Super && Engine)
-			Super = FindObject<UClass>(Engine, C.Super + 1);
+		UClass* Super = FindSuperClass(Package, Engine, C);
 		if (!Super)
 		{
 			Error = FString::Printf(TEXT("%s: no super class %s"), C.Name, C.Super);
@@ -282,12 +274,8 @@ UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
 			return 0;
 		}
-		if (B.GetClass()->GetPropertiesSize() != C.Size)
-		{
-			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
-			                        B.GetClass()->GetPropertiesSize(), C.Size);
+		if (!ScriptSizeMatches(B, C, Error))
 			return 0;
-		}
 	}
 	return SaveBase(Context, Package, TEXT("System/Fire.q"), RF_Public);
 	unguard;
@@ -377,12 +365,8 @@ UBOOL BuildVAzarPackage(const FContentContext& Context, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
 			return 0;
 		}
-		if (B.GetClass()->GetPropertiesSize() != C.Size)
-		{
-			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
-			                        B.GetClass()->GetPropertiesSize(), C.Size);
+		if (!ScriptSizeMatches(B, C, Error))
 			return 0;
-		}
 	}
 	return SaveBase(Context, Package, TEXT("System/VAzar.q"), RF_Public);
 	unguard;
@@ -535,12 +519,8 @@ UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
 			return 0;
 		}
-		if (B.GetClass()->GetPropertiesSize() != C.Size)
-		{
-			Error = FString::Printf(TEXT("%s: script size %i, native size %i"), C.Name,
-			                        B.GetClass()->GetPropertiesSize(), C.Size);
+		if (!ScriptSizeMatches(B, C, Error))
 			return 0;
-		}
 	}
 	return SaveBase(Context, Package, TEXT("System/Skirvane.q"), RF_Public);
 	unguard;

@@ -88,8 +88,7 @@ UBOOL appGenerateTerrainView(const FContentContext& Context)
 	if (!Materials)
 		Materials = Cast<UPackage>(
 		    UObject::LoadPackage(nullptr, *Context.Path(TEXT("Textures/Materials.qtx")), LF_NoWarning));
-	UObject* Meshes = UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")),
-	                                       LF_Quiet | LF_NoWarning);
+	UObject* Meshes = appLoadFixtureMeshes(Context);
 	UPackage* RoomTextures = FindObject<UPackage>(nullptr, TEXT("FixtureRoomTex"));
 	UTexture* Layers[3] = {Materials ? FindObject<UTexture>(Materials, TEXT("Red")) : nullptr,
 	                       Materials ? FindObject<UTexture>(Materials, TEXT("Green")) : nullptr,

@@ -436,8 +436,7 @@ UBOOL appGenerateVehicleFixture(const FContentContext& Context)
 	    !appSaveGeneratedPackage(Context, Game, TEXT("System/VehicleGame.q"), RF_Public))
 		return 0;
 	UObject* Buggies = UObject::LoadPackage(nullptr, *Context.Path(TEXT("Animations/Buggy.qkx")), LF_Quiet | LF_NoWarning);
-	UObject* Meshes =
-	    UObject::LoadPackage(nullptr, *Context.Path(TEXT("StaticMeshes/FixtureMeshes.qsx")), LF_Quiet | LF_NoWarning);
+	UObject* Meshes = appLoadFixtureMeshes(Context);
 
 	const UBOOL SavedNaming = GTransientNaming;
 	GTransientNaming = 1;
