@@ -188,6 +188,9 @@ enum
 {
 	// Jumps per tick before a loop counts as runaway.
 	SCRIPT_RUNAWAY_LIMIT = 10000000,
+	// Bytes a token may move or clear (a dynamic array's insert, remove or
+	// new length) for each jump they count as toward the runaway limit.
+	SCRIPT_WORK_BYTES_PER_JUMP = 1024,
 	// Nested script function bodies per tick.
 	SCRIPT_RECURSION_LIMIT = 250,
 	// The largest code block, frame or struct temporary script may use; the
@@ -451,6 +454,10 @@ void SetScriptRunaway(INT Value);
 INT GInitRunaway();
 // Counts a jump (runaway check).
 void ZrCheckRunaway(FFrame& Stack);
+// Counts Bytes moved or cleared by one token as jumps, one for each
+// SCRIPT_WORK_BYTES_PER_JUMP, so that a loop that moves a large array each
+// time ends as a loop of as many plain jumps would.
+void ZrChargeScriptWork(FFrame& Stack, SQWORD Bytes);
 // Counts a script function body; false when the recursion limit is passed
 // (the frame has reported it). ZrLeaveScriptBody undoes the count.
 UBOOL ZrEnterScriptBody(FFrame& Stack);

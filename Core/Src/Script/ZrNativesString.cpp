@@ -137,11 +137,15 @@ FString MakeString(const TCHAR* S, INT Count)
 
 // Whether a string of ALen + Extra + BLen characters stays within the cap;
 // when it does not, the operation What is refused with one script warning.
+// The characters a string that fits copies count toward the runaway limit.
 UBOOL StringFits(FFrame& Stack, const TCHAR* What, INT ALen, INT Extra, INT BLen)
 {
 	const SQWORD Len = SQWORD(ALen) + Extra + BLen;
 	if (Len <= SCRIPT_MAX_STRING_LEN)
+	{
+		ZrChargeScriptWork(Stack, Len * SQWORD(sizeof(TCHAR)));
 		return 1;
+	}
 	Stack.Reportf(NAME_Warning, TEXT("%s refused: its string of %i characters would pass the string length cap of %i"),
 	              What, INT(Len > MAXINT ? MAXINT : Len), INT(SCRIPT_MAX_STRING_LEN));
 	return 0;
@@ -428,31 +432,62 @@ void execStrCmp(UObject*, FFrame& Stack, void* Res)
 void execRepl(UObject*, FFrame& Stack, void* Res)
 {
 	guard(execRepl);
-	FString Src = Get<FString>(Stack);
+	const FString Src = Get<FString>(Stack);
 	const FString Match = Get<FString>(Stack);
 	const FString With = Get<FString>(Stack);
 	const UBOOL bCase = Get<UBOOL>(Stack, 0);
 	P_FINISH;
 	const FString Key = bCase ? Match : MapChars(Match, &FoldUpper);
+	const FString Hay = bCase ? Src : MapChars(Src, &FoldUpper);
 	const INT MatchLen = Match.Len();
-	const FString Whole = Src;
-	FString Accum;
-	for (;;)
+	// One walk finds the matches (each search starts after the last match,
+	// so the work stays linear in the source), the longest string the
+	// replacement passes through is checked against the cap, and the result
+	// is built once.
+	TArray<INT> At;
+	for (INT From = 0;;)
 	{
-		const INT P = bCase ? Find(*Src, *Key) : Find(*MapChars(Src, &FoldUpper), *Key);
+		const INT P = Find(*Hay + From, *Key);
 		if (P == INDEX_NONE)
 			break;
-		// Refused, the result is the source as it was.
-		if (!StringFits(Stack, TEXT("Repl"), Accum.Len() + P, With.Len(), Src.Len() - P - MatchLen))
-		{
-			Result(Res, Whole);
-			return;
-		}
-		Accum += MakeString(*Src, P);
-		Accum += With;
-		Src = MakeString(*Src + P + MatchLen, Src.Len() - P - MatchLen);
+		At.AddItem(From + P);
+		From += P + MatchLen;
 	}
-	Result(Res, Join(*Accum, Accum.Len(), *Src, Src.Len()));
+	if (At.Num() == 0)
+	{
+		Result(Res, Src);
+		return;
+	}
+	// Each replacement changes the length by the same step, so the longest
+	// string is the first replacement's or the last one's.
+	const SQWORD Step = SQWORD(With.Len()) - MatchLen;
+	const SQWORD Longest = SQWORD(Src.Len()) + (Step > 0 ? Step * At.Num() : Step);
+	if (!StringFits(Stack, TEXT("Repl"), INT(Longest > MAXINT ? MAXINT : Longest), 0, 0))
+	{
+		// Refused, the result is the source as it was.
+		Result(Res, Src);
+		return;
+	}
+	const INT Len = INT(SQWORD(Src.Len()) + Step * At.Num());
+	FString Out;
+	if (Len > 0)
+	{
+		TArray<TCHAR>& Chars = Out.GetCharArray();
+		Chars.Add(Len + 1);
+		TCHAR* To = Chars.GetData();
+		INT From = 0;
+		for (INT i = 0; i < At.Num(); i++)
+		{
+			appMemcpy(To, *Src + From, SQWORD(At(i) - From) * sizeof(TCHAR));
+			To += At(i) - From;
+			appMemcpy(To, *With, SQWORD(With.Len()) * sizeof(TCHAR));
+			To += With.Len();
+			From = At(i) + MatchLen;
+		}
+		appMemcpy(To, *Src + From, SQWORD(Src.Len() - From) * sizeof(TCHAR));
+		Chars(Len) = 0;
+	}
+	Result(Res, Out);
 	unguard;
 }
 

@@ -131,6 +131,20 @@ void ZrCheckRunaway(FFrame& Stack)
 	}
 }
 
+void ZrChargeScriptWork(FFrame& Stack, SQWORD Bytes)
+{
+	const SQWORD Jumps = Bytes / SCRIPT_WORK_BYTES_PER_JUMP;
+	if (Jumps <= 0)
+		return;
+	if (Jumps < SQWORD(SCRIPT_RUNAWAY_LIMIT) - GScriptRunaway)
+	{
+		GScriptRunaway += INT(Jumps);
+		return;
+	}
+	GScriptRunaway = SCRIPT_RUNAWAY_LIMIT;
+	ZrCheckRunaway(Stack);
+}
+
 UBOOL ZrEnterScriptBody(FFrame& Stack)
 {
 	if (++GScriptRecurse > SCRIPT_RECURSION_LIMIT)

@@ -87,13 +87,15 @@ INT TempSize(UStruct* S)
 }
 
 // Resizes a dynamic array to NewNum elements: new ones zeroed, surplus ones
-// destroyed from the last down.
-void ResizeArray(FArray* Array, UProperty* Inner, INT NewNum)
+// destroyed from the last down; the bytes cleared count toward the runaway
+// limit.
+void ResizeArray(FFrame& Stack, FArray* Array, UProperty* Inner, INT NewNum)
 {
 	const INT Size = Inner ? Inner->ElementSize : 0;
 	if (Size <= 0)
 		return;
 	const INT OldNum = Array->Num();
+	ZrChargeScriptWork(Stack, SQWORD(NewNum > OldNum ? NewNum - OldNum : OldNum - NewNum) * Size);
 	if (NewNum > OldNum)
 	{
 		const INT Index = Array->Add(NewNum - OldNum, Size);
@@ -288,7 +290,7 @@ void execDynArrayElement(UObject* Context, FFrame& Stack, void* Result)
 	if (Index >= Array->Num())
 	{
 		const INT NewNum = ClampArrayNum(Stack, SQWORD(Index) + 1, GProperty, Size);
-		ResizeArray(Array, Inner, NewNum);
+		ResizeArray(Stack, Array, Inner, NewNum);
 		if (Index >= Array->Num())
 		{
 			// Past what one array may hold: the assignment goes nowhere.
@@ -345,6 +347,8 @@ void execDynArrayInsert(UObject* Context, FFrame& Stack, void*)
 	Count = NewNum - Array->Num();
 	if (Count <= 0 || Size <= 0)
 		return;
+	// The elements after Index move up and the new ones are cleared.
+	ZrChargeScriptWork(Stack, (SQWORD(Array->Num()) - Index + Count) * Size);
 	Array->Insert(Index, Count, Size);
 	appMemzero(static_cast<BYTE*>(Array->GetData()) + SQWORD(Index) * Size, SQWORD(Count) * Size);
 }
@@ -383,6 +387,8 @@ void execDynArrayRemove(UObject* Context, FFrame& Stack, void*)
 	const INT Size = Inner->ElementSize;
 	if (Count <= 0 || Size <= 0)
 		return;
+	// The removed elements are destroyed and the ones after them move down.
+	ZrChargeScriptWork(Stack, (SQWORD(Num) - Index) * Size);
 	for (INT i = Index + Count - 1; i >= Index; i--)
 		Inner->DestroyValue(static_cast<BYTE*>(Array->GetData()) + SQWORD(i) * Size);
 	Array->Remove(Index, Count, Size);
@@ -533,7 +539,7 @@ void execLet(UObject*, FFrame& Stack, void*)
 	if (!Inner)
 		return;
 	NewNum = ClampArrayNum(Stack, NewNum, ArrayProp, Inner->ElementSize);
-	ResizeArray(Array, Inner, NewNum);
+	ResizeArray(Stack, Array, Inner, NewNum);
 }
 
 void execLetBool(UObject*, FFrame& Stack, void*)

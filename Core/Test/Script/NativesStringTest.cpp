@@ -266,6 +266,48 @@ TEST(NativesString, NothingGrowsAStringPastTheCap)
 	}
 }
 
+// Repl walks its source once: a million adjacent matches are replaced at
+// once, whatever the case mode, where a walk that copied the rest of the
+// source at each match would take hours.
+TEST(NativesString, ReplOfManyMatchesIsLinear)
+{
+	const INT N = 1 << 20;
+	for (UBOOL bCase : {UBOOL(0), UBOOL(1)})
+	{
+		SCOPED_TRACE(bCase ? "case" : "no case");
+		GInitRunaway();
+		const FString R =
+		    FCall(201).Val(Filled("", N, 'x')).Val(ToFString("x")).Val(ToFString("Yy")).Val(bCase).Run<FString>();
+		ASSERT_EQ(R.Len(), 2 * N);
+		EXPECT_EQ(std::count(*R, *R + R.Len(), TCHAR('Y')), N);
+		EXPECT_EQ(R[2 * N - 1], TCHAR('y'));
+	}
+	GInitRunaway();
+}
+
+// The characters a string operator copies count toward the runaway limit,
+// a jump for each kilobyte: 10,000 jumps short of it, two concatenations
+// of an 8 MB string pass it, where ten of short strings do not.
+TEST(NativesString, LongStringsCountTowardTheRunawayLimit)
+{
+	GInitRunaway();
+	SetScriptRunaway(SCRIPT_RUNAWAY_LIMIT - 10000);
+	for (INT i = 0; i < 10; i++)
+		Binary(112, "ab", "cd");
+	EXPECT_EQ(GetScriptRunaway(), SCRIPT_RUNAWAY_LIMIT - 10000);
+	const FString Long = Filled("", 1 << 22, 'a');
+	EXPECT_EXIT(
+	    {
+		    FCall(112).Val(Long).Val(ToFString("b")).Run<FString>();
+		    if (GetScriptRunaway() != SCRIPT_RUNAWAY_LIMIT - 10000 + 8192)
+			    _Exit(2);
+		    FCall(112).Val(Long).Val(ToFString("b")).Run<FString>();
+		    _Exit(0);
+	    },
+	    ::testing::ExitedWithCode(1), "Runaway loop detected");
+	GInitRunaway();
+}
+
 TEST(NativesString, EvalRunsBothOperands)
 {
 	GCounterRuns = 0;

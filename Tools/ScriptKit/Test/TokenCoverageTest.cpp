@@ -246,6 +246,16 @@ FString Repeat(TCHAR C, INT N)
 	return S;
 }
 
+// A dynamic array of 16 MB and a runaway counter 20,000 jumps short of the
+// limit: moving or clearing the whole array twice passes it.
+constexpr INT LargeArrayNum = 1 << 22;
+void LargeArrayNearTheRunawayLimit(FTokenClass& C, UObject* O)
+{
+	C.DynOf(O).AddZeroed(LargeArrayNum);
+	GInitRunaway();
+	SetScriptRunaway(SCRIPT_RUNAWAY_LIMIT - 20000);
+}
+
 const std::vector<FTokenCase>& Cases()
 {
 	static const std::vector<FTokenCase> List = {
@@ -421,6 +431,34 @@ const std::vector<FTokenCase>& Cases()
 			     C.DynOf(O).AddItem(V);
 	     },
 	     nullptr, "Attempt to remove elements 3 through 4 in an 4-element array 'Dyn'"},
+	    {"DynArrayInsert",
+	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
+	     {
+		     // Each insert at the front moves 16 MB: two of them count as more
+		     // jumps than are left before the runaway limit.
+		     A.Token(EX_DynArrayInsert).InstanceVar(C.Dyn).IntZero().IntOne();
+		     A.Token(EX_DynArrayInsert).InstanceVar(C.Dyn).IntZero().IntOne();
+		     A.Token(EX_Return).Token(EX_DynArrayLength).InstanceVar(C.Dyn);
+	     },
+	     Int(0), LargeArrayNearTheRunawayLimit, nullptr, nullptr, "Runaway loop detected"},
+	    {"DynArrayInsert",
+	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
+	     {
+		     // Appending to the same array moves nothing: no runaway.
+		     A.Token(EX_DynArrayInsert).InstanceVar(C.Dyn).IntConst(LargeArrayNum).IntOne();
+		     A.Token(EX_DynArrayInsert).InstanceVar(C.Dyn).IntConst(LargeArrayNum + 1).IntOne();
+		     A.Token(EX_Return).Token(EX_DynArrayLength).InstanceVar(C.Dyn);
+	     },
+	     Int(LargeArrayNum + 2), LargeArrayNearTheRunawayLimit, [](FTokenClass&, UObject*) { GInitRunaway(); }},
+	    {"DynArrayLength",
+	     [](FTokenClass& C, UFunction*, FScriptAssembler& A)
+	     {
+		     // Clearing 16 MB twice for a new length counts the same way.
+		     A.Token(EX_Let).Token(EX_DynArrayLength).InstanceVar(C.Dyn).IntZero();
+		     A.Token(EX_Let).Token(EX_DynArrayLength).InstanceVar(C.Dyn).IntConst(LargeArrayNum);
+		     A.Token(EX_Return).Token(EX_DynArrayLength).InstanceVar(C.Dyn);
+	     },
+	     Int(0), LargeArrayNearTheRunawayLimit, nullptr, nullptr, "Runaway loop detected"},
 
 	    // Structs.
 	    {"StructMember",
@@ -905,10 +943,12 @@ TEST_F(TokenCoverage, FatalTokensStopTheProgram)
 			    GIsScriptable = 1;
 			    FCoverageClass C;
 			    UObject* O = Make(C.Class());
+			    if (List[i].Setup)
+				    List[i].Setup(C, O);
 			    INT Parms[8] = {};
 			    O->ProcessEvent(C.Funcs(INT(i)), Parms);
 		    },
 		    List[i].Fatal);
 	}
-	EXPECT_EQ(Fatal, 2);
+	EXPECT_EQ(Fatal, 4);
 }
