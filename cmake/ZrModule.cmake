@@ -221,6 +221,58 @@ function(zr_test_headers TARGET LIB)
   endif()
 endfunction()
 
+# zr_unity_headers(<target> [HOST <name>])
+#
+# With ZR_UNITY under clang, <target>'s batches read the engine's umbrella
+# header (Engine.h) precompiled before their first source: its parse is
+# over half of a batch's compile time at -O0, and every batch of a library
+# or program of several batches reads it. With HOST the header is
+# precompiled once by that target (made on the first call, with the
+# compile options of <target>, which every later caller must share) and
+# read by each caller: many small programs of one compile line (the fuzz
+# targets). Builds without unity never read it, so that a source that
+# leans on it breaks no other build (.ci/alone checks each source without
+# it).
+function(zr_unity_headers TARGET)
+  cmake_parse_arguments(U "" "HOST" "" ${ARGN})
+  if(NOT ZR_UNITY OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  # A source compiled with options of its own (outside the batches) is
+  # compiled as it is in every build.
+  get_target_property(U_SOURCES ${TARGET} SOURCES)
+  foreach(U_SOURCE IN LISTS U_SOURCES)
+    foreach(U_PROPERTY COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(U_OWN ${U_SOURCE} TARGET_DIRECTORY ${TARGET} ${U_PROPERTY})
+      if(U_OWN)
+        set_source_files_properties(${U_SOURCE} TARGET_DIRECTORY ${TARGET} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT U_HOST)
+    target_precompile_headers(${TARGET} PRIVATE <Engine.h>)
+  else()
+    if(NOT TARGET ${U_HOST})
+      add_library(${U_HOST} OBJECT ${CMAKE_SOURCE_DIR}/TestSupport/Src/TestHeaders.cpp)
+      target_link_libraries(${U_HOST} PRIVATE Engine)
+      get_target_property(U_OPTIONS ${TARGET} COMPILE_OPTIONS)
+      if(U_OPTIONS)
+        target_compile_options(${U_HOST} PRIVATE ${U_OPTIONS})
+      endif()
+      set_target_properties(${U_HOST} PROPERTIES UNITY_BUILD OFF)
+      target_precompile_headers(${U_HOST} PRIVATE <Engine.h>)
+      if(ZR_CCACHE_PCH_LAUNCHER)
+        set_target_properties(${U_HOST} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
+      endif()
+    endif()
+    target_precompile_headers(${TARGET} REUSE_FROM ${U_HOST})
+  endif()
+  target_compile_options(${TARGET} PRIVATE -Werror=invalid-pch)
+  if(ZR_CCACHE_PCH_LAUNCHER)
+    set_target_properties(${TARGET} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
+  endif()
+endfunction()
+
 # What a program or test program needs when it runs: the programs it
 # starts (PROGRAMS) and the generated files it reads (CONTENT: custom
 # targets whose ZR_OUTPUTS property lists their files). They are made
