@@ -7,6 +7,8 @@
 #include "ZrProceduralTextures.h"
 #include "ZrVehicleMode.h"
 
+#include <functional>
+
 namespace ZrBasePackages
 {
 /*-----------------------------------------------------------------------------
@@ -18,6 +20,15 @@ enum : DWORD
 	// A script function that no subclass overrides.
 	GUI_FUNC_Final = 0x00000001,
 };
+
+// Answers Ok, a builder step's outcome; when it failed, Error takes the
+// builder's error.
+UBOOL TakeBuilderError(FScriptClassBuilder& B, UBOOL Ok, FString& Error)
+{
+	if (!Ok)
+		Error = B.GetError();
+	return Ok;
+}
 
 // The script natives of a class that the GUI module builds, declared for
 // script (bound by name when the game loads the package).
@@ -31,12 +42,7 @@ UBOOL AddGUINatives(FScriptClassBuilder& B, FTypeResolver& Types, const TCHAR* C
 		if (appStrcmp(N.ClassName, ClassName) != 0)
 			continue;
 		UFunction* F = B.AddFunction(N.Name, DWORD(FUNC_Native) | GUI_FUNC_Final);
-		if (!F)
-		{
-			Error = B.GetError();
-			return 0;
-		}
-		if (!AddParms(B, Types, F, N.Name, N.Parms, N.NumParms, Error))
+		if (!TakeBuilderError(B, F != nullptr, Error) || !AddParms(B, Types, F, N.Name, N.Parms, N.NumParms, Error))
 			return 0;
 	}
 	return 1;
@@ -78,12 +84,7 @@ UBOOL SetServerTravelBody(FScriptClassBuilder& B, FString& Error)
 	Asm.Token(EX_Let).InstanceVar(TravelURL).LocalVar(URL);
 	Asm.Token(EX_LetBool).BoolVar(EX_InstanceVariable, TravelItems).BoolVar(EX_LocalVariable, Items);
 	Asm.Token(EX_Return).Nothing().Token(EX_EndOfScript);
-	if (!B.SetCode(Travel, Asm))
-	{
-		Error = B.GetError();
-		return 0;
-	}
-	return 1;
+	return TakeBuilderError(B, B.SetCode(Travel, Asm), Error);
 }
 
 // A component's OwnerPage answers its ParentPage.
@@ -98,12 +99,7 @@ UBOOL SetOwnerPageBody(FScriptClassBuilder& B, FString& Error)
 	}
 	FScriptAssembler Asm;
 	Asm.Token(EX_Return).InstanceVar(ParentPage).Token(EX_Return).Nothing().Token(EX_EndOfScript);
-	if (!B.SetCode(OwnerPage, Asm))
-	{
-		Error = B.GetError();
-		return 0;
-	}
-	return 1;
+	return TakeBuilderError(B, B.SetCode(OwnerPage, Asm), Error);
 }
 
 // The builders of a script package's classes over Engine's, one a class of
@@ -141,11 +137,8 @@ struct FBasePackageClassBuilders
 			}
 			Builders.AddItem(new FScriptClassBuilder(Package->GetName(), C.Name + 1, Super,
 			                                         C.Flags & ~DWORD(CLASS_Native), TEXT("System")));
-			if (Builders.Last()->HasError())
-			{
-				Error = Builders.Last()->GetError();
+			if (!TakeBuilderError(*Builders.Last(), !Builders.Last()->HasError(), Error))
 				return 0;
-			}
 		}
 		return 1;
 	}
@@ -173,59 +166,108 @@ struct FBasePackageClassBuilders
 	}
 };
 
-UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
+// A class of a package's list finished: false with Error when the builder
+// fails or the script class is not as large as the native one.
+UBOOL FinishListedClass(FScriptClassBuilder& B, const FEngineClass& C, FString& Error)
 {
-	guard(BuildGUIPackage);
-	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("RIraradede")))
-		return SaveBase(Context, Existing, TEXT("System/RIraradede.q"), RF_Public);
-	const FEngineClass Classes[] = {ZR_GAMEINTERFACE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
-	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("RIraradede"));
+	if (!B.Finish())
+	{
+		Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
+		return 0;
+	}
+	return ScriptSizeMatches(B, C, Error);
+}
+
+// What a module's package adds to its classes' tables; each step may be
+// left empty.
+struct FModulePackageSteps
+{
+	// The package's structs, once every class of its list is made.
+	std::function<UBOOL(FBasePackageClassBuilders& Set, FTypeResolver& Types, FString& Error)> AddStructs;
+	// A class's script natives (by its C++ name), between its table's
+	// events and its rows; for a class without a table too.
+	UBOOL (*AddNatives)(FScriptClassBuilder& B, FTypeResolver& Types, const TCHAR* ClassName, FString& Error) = nullptr;
+	// Whether every class has its fields before the first is finished
+	// (bodies that read the fields of other classes).
+	UBOOL bFieldsFirst = 0;
+	// What a class adds after its rows, before it is finished.
+	std::function<UBOOL(FScriptClassBuilder& B, const FEngineClass& C, FTypeResolver& Types, FString& Error)> Complete;
+};
+
+// The script package Name ("System/<Name>.q") of a module's class list:
+// every class made over its super class, the package's structs, then each
+// class's table (its events first: the delegate rows name them), natives
+// and rows, what the package adds, and the class finished. A package made
+// earlier in this process is saved again.
+UBOOL BuildModulePackage(const FContentContext& Context, const TCHAR* Name, const FEngineClass* Classes, INT Count,
+                         const FModulePackageSteps& Steps, FString& Error)
+{
+	guard(BuildModulePackage);
+	const FString Relative = FString::Printf(TEXT("System/%s.q"), Name);
+	if (UPackage* Existing = FindObject<UPackage>(nullptr, Name))
+		return SaveBase(Context, Existing, *Relative, RF_Public);
+	UPackage* Package = UObject::CreatePackage(nullptr, Name);
 	FTypeResolver Types(Package);
 	FBasePackageClassBuilders Set;
-	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
+	if (!Set.Make(Package, Types, Classes, Count, Error) || (Steps.AddStructs && !Steps.AddStructs(Set, Types, Error)))
 		return 0;
-	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
-#define ZR_GUI_STRUCT_ENTRY(TStruct, TOwner)                                                                           \
-	if (!Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error))                                      \
-		return 0;
-	ZR_GAMEINTERFACE_STRUCT_TABLES(ZR_GUI_STRUCT_ENTRY)
-#undef ZR_GUI_STRUCT_ENTRY
-	for (INT i = 0; i < Builders.Num(); i++)
+	auto AddFields = [&](INT i) -> UBOOL
 	{
-		FScriptClassBuilder& B = *Builders(i);
+		FScriptClassBuilder& B = *Set.Builders(i);
 		const FEngineClass& C = Classes[i];
-		// The events and delegate signatures first: the delegate rows name
-		// them.
 		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
-		                !AddGUINatives(B, Types, C.Name, Error) ||
+		                (Steps.AddNatives && !Steps.AddNatives(B, Types, C.Name, Error)) ||
 		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 			return 0;
 		}
-		if (!C.Table && !AddGUINatives(B, Types, C.Name, Error))
+		return C.Table || !Steps.AddNatives || Steps.AddNatives(B, Types, C.Name, Error);
+	};
+	auto Finish = [&](INT i) -> UBOOL
+	{
+		FScriptClassBuilder& B = *Set.Builders(i);
+		return (!Steps.Complete || Steps.Complete(B, Classes[i], Types, Error)) &&
+		       FinishListedClass(B, Classes[i], Error);
+	};
+	for (INT i = 0; i < Count; i++)
+		if (!AddFields(i) || (!Steps.bFieldsFirst && !Finish(i)))
 			return 0;
-	}
+	for (INT i = 0; Steps.bFieldsFirst && i < Count; i++)
+		if (!Finish(i))
+			return 0;
+	return SaveBase(Context, Package, *Relative, RF_Public);
+	unguard;
+}
+
+UBOOL BuildGUIPackage(const FContentContext& Context, FString& Error)
+{
+	guard(BuildGUIPackage);
+	const FEngineClass Classes[] = {ZR_GAMEINTERFACE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
+	FModulePackageSteps Steps;
+	Steps.AddStructs = [](FBasePackageClassBuilders& Set, FTypeResolver& Types, FString& Error) -> UBOOL
+	{
+#define ZR_GUI_STRUCT_ENTRY(TStruct, TOwner)                                                                           \
+	if (!Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error))                                      \
+		return 0;
+		ZR_GAMEINTERFACE_STRUCT_TABLES(ZR_GUI_STRUCT_ENTRY)
+#undef ZR_GUI_STRUCT_ENTRY
+		return 1;
+	};
+	Steps.AddNatives = &AddGUINatives;
 	// The bodies read the fields of other classes (a component's reach the
 	// controller's): every class has its fields before the first finishes.
-	for (INT i = 0; i < Builders.Num(); i++)
+	Steps.bFieldsFirst = 1;
+	Steps.Complete = [](FScriptClassBuilder& B, const FEngineClass& C, FTypeResolver&, FString& Error) -> UBOOL
 	{
-		FScriptClassBuilder& B = *Builders(i);
-		const FEngineClass& C = Classes[i];
 		if (appStrcmp(C.Name, TEXT("UGUIComponent")) == 0 && !SetOwnerPageBody(B, Error))
 			return 0;
 		if (!appAddGUIScriptBodies(B, C.Name, Error))
 			return 0;
 		SetGUIDefaults(B, C.Name);
-		if (!B.Finish())
-		{
-			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
-			return 0;
-		}
-		if (!ScriptSizeMatches(B, C, Error))
-			return 0;
-	}
-	return SaveBase(Context, Package, TEXT("System/RIraradede.q"), RF_Public);
+		return 1;
+	};
+	return BuildModulePackage(Context, TEXT("RIraradede"), Classes, INT(ARRAY_COUNT(Classes)), Steps, Error);
 	unguard;
 }
 
@@ -251,11 +293,8 @@ UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
 			return 0;
 		}
 		FScriptClassBuilder B(TEXT("Fire"), C.Name + 1, Super, C.Flags & ~DWORD(CLASS_Native), TEXT("System"));
-		if (B.HasError())
-		{
-			Error = B.GetError();
+		if (!TakeBuilderError(B, !B.HasError(), Error))
 			return 0;
-		}
 		// The drops' struct belongs to the water texture.
 		if (appStrcmp(C.Name, TEXT("UWaterTexture")) == 0)
 		{
@@ -269,12 +308,12 @@ UBOOL BuildFirePackage(const FContentContext& Context, FString& Error)
 			FArchive LinkAr;
 			S->Link(LinkAr, 1);
 		}
-		if ((C.Table && !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)) || !B.Finish())
+		if (C.Table && !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error))
 		{
 			Error = FString::Printf(TEXT("%s: %s"), C.Name, Error.Len() ? *Error : *B.GetError());
 			return 0;
 		}
-		if (!ScriptSizeMatches(B, C, Error))
+		if (!FinishListedClass(B, C, Error))
 			return 0;
 	}
 	return SaveBase(Context, Package, TEXT("System/Fire.q"), RF_Public);
@@ -316,59 +355,41 @@ UBOOL AddVAzarNatives(FScriptClassBuilder& B, UStruct* Record, UClass* DecoText,
 UBOOL BuildVAzarPackage(const FContentContext& Context, FString& Error)
 {
 	guard(BuildVAzarPackage);
-	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("VAzar")))
-		return SaveBase(Context, Existing, TEXT("System/VAzar.q"), RF_Public);
 	const FEngineClass Classes[] = {ZR_VAZAR_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
-	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("VAzar"));
-	FTypeResolver Types(Package);
-	FBasePackageClassBuilders Set;
-	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
-		return 0;
-	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
 	UStruct* Record = nullptr;
+	FModulePackageSteps Steps;
+	Steps.AddStructs = [&Record](FBasePackageClassBuilders& Set, FTypeResolver& Types, FString& Error) -> UBOOL
+	{
 #define ZR_VAZAR_STRUCT_ENTRY(TStruct, TOwner)                                                                         \
 	if (!(Record = Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error)))                           \
 		return 0;
-	ZR_VAZAR_STRUCT_TABLES(ZR_VAZAR_STRUCT_ENTRY)
+		ZR_VAZAR_STRUCT_TABLES(ZR_VAZAR_STRUCT_ENTRY)
 #undef ZR_VAZAR_STRUCT_ENTRY
-	for (INT i = 0; i < Builders.Num(); i++)
+		return 1;
+	};
+	Steps.Complete = [&Record](FScriptClassBuilder& B, const FEngineClass& C, FTypeResolver&, FString& Error) -> UBOOL
 	{
-		FScriptClassBuilder& B = *Builders(i);
-		const FEngineClass& C = Classes[i];
-		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
-		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
+		if (appStrcmp(C.Name, TEXT("UxUtil")) != 0)
+			return 1;
+		UClass* DecoText = FindObject<UClass>(B.GetPackage(), TEXT("DecoText"));
+		if (!Record || !DecoText || !AddVAzarNatives(B, Record, DecoText, Error))
 		{
-			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
+			if (!Error.Len())
+				Error = TEXT("xUtil: no PlayerRecord or DecoText");
 			return 0;
 		}
-		if (appStrcmp(C.Name, TEXT("UxUtil")) == 0)
-		{
-			UClass* DecoText = FindObject<UClass>(Package, TEXT("DecoText"));
-			if (!Record || !DecoText || !AddVAzarNatives(B, Record, DecoText, Error))
-			{
-				if (!Error.Len())
-					Error = TEXT("xUtil: no PlayerRecord or DecoText");
-				return 0;
-			}
-			// Player records: "*.qpl" files, section "Players".
-			B.SetDefaultString(TEXT("RecordSection"), TEXT("Players"));
-			B.SetDefaultString(TEXT("RecordExtension"), TEXT("qpl"));
-			B.SetDefaultString(TEXT("PlayerMenuClass"), TEXT("VAzar.PlayerMenu"));
-			B.SetDefaultString(TEXT("PlayerInfoMenuClass"), TEXT("VAzar.PlayerInfoMenu"));
-			B.SetDefaultString(TEXT("DefaultVoiceClass"), TEXT("VAzar.DefaultVoice"));
-			B.SetDefaultString(TEXT("DefaultMeshName"), TEXT("VAzar.DefaultMesh"));
-			B.SetDefaultString(TEXT("DefaultSkinName"), TEXT("VAzar.DefaultSkin"));
-			B.SetDefaultString(TEXT("DefaultSpeciesName"), TEXT("VAzar.SpeciesType"));
-		}
-		if (!B.Finish())
-		{
-			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
-			return 0;
-		}
-		if (!ScriptSizeMatches(B, C, Error))
-			return 0;
-	}
-	return SaveBase(Context, Package, TEXT("System/VAzar.q"), RF_Public);
+		// Player records: "*.qpl" files, section "Players".
+		B.SetDefaultString(TEXT("RecordSection"), TEXT("Players"));
+		B.SetDefaultString(TEXT("RecordExtension"), TEXT("qpl"));
+		B.SetDefaultString(TEXT("PlayerMenuClass"), TEXT("VAzar.PlayerMenu"));
+		B.SetDefaultString(TEXT("PlayerInfoMenuClass"), TEXT("VAzar.PlayerInfoMenu"));
+		B.SetDefaultString(TEXT("DefaultVoiceClass"), TEXT("VAzar.DefaultVoice"));
+		B.SetDefaultString(TEXT("DefaultMeshName"), TEXT("VAzar.DefaultMesh"));
+		B.SetDefaultString(TEXT("DefaultSkinName"), TEXT("VAzar.DefaultSkin"));
+		B.SetDefaultString(TEXT("DefaultSpeciesName"), TEXT("VAzar.SpeciesType"));
+		return 1;
+	};
+	return BuildModulePackage(Context, TEXT("VAzar"), Classes, INT(ARRAY_COUNT(Classes)), Steps, Error);
 	unguard;
 }
 
@@ -376,6 +397,16 @@ UBOOL BuildVAzarPackage(const FContentContext& Context, FString& Error)
     The vehicle mode's package: Skirvane over Core's and Engine's script
     classes, every class from its member table.
 -----------------------------------------------------------------------------*/
+
+// The script type of the struct Name as the package's types find it; false
+// with Error when they have none.
+UBOOL ResolveStructType(FTypeResolver& Types, const TCHAR* Name, FSkType& Type, FString& Error)
+{
+	if (Types.Resolve(EMemberKind::Struct, Name, Type))
+		return 1;
+	Error = Types.Error;
+	return 0;
+}
 
 // The turret's pitch limit, a native bound by name
 // ("intASKVWeaponexecLimitPitch"): LimitPitch(int Pitch, rotator
@@ -388,22 +419,14 @@ UBOOL AddSkirvaneWeaponNatives(FScriptClassBuilder& B, FTypeResolver& Types, FSt
 		return 0;
 	}
 	FSkType Rotator;
-	if (!Types.Resolve(EMemberKind::Struct, TEXT("Rotator"), Rotator))
-	{
-		Error = Types.Error;
+	if (!ResolveStructType(Types, TEXT("Rotator"), Rotator, Error))
 		return 0;
-	}
 	UFunction* F = B.AddFunction(TEXT("LimitPitch"), DWORD(FUNC_Native) | GUI_FUNC_Final);
 	B.AddParm(F, TEXT("Pitch"), FSkType::Int());
 	B.AddParm(F, TEXT("ForwardRotation"), Rotator);
 	B.AddParm(F, TEXT("WeaponYaw"), FSkType::Int(), SK_CPF_OptionalParm);
 	B.AddReturn(F, FSkType::Int());
-	if (B.HasError())
-	{
-		Error = B.GetError();
-		return 0;
-	}
-	return 1;
+	return TakeBuilderError(B, !B.HasError(), Error);
 }
 
 // The rigid-body layer's request for a new state, answered from the
@@ -418,18 +441,12 @@ UBOOL AddCraftStateHandOver(FScriptClassBuilder& B, FTypeResolver& Types, const 
 	if (!Flag || !Chassis)
 		return 1;
 	FSkType State;
-	if (!Types.Resolve(EMemberKind::Struct, TEXT("KRigidBodyState"), State))
-	{
-		Error = Types.Error;
+	if (!ResolveStructType(Types, TEXT("KRigidBodyState"), State, Error))
 		return 0;
-	}
 	UFunction* F = B.AddFunction(TEXT("KUpdateState"), DWORD(FUNC_Event) | FUNC_Simulated);
 	UProperty* NewState = F ? B.AddParm(F, TEXT("NewState"), State, SK_CPF_OutParm) : nullptr;
-	if (!NewState || !B.AddReturn(F, FSkType::Bool()))
-	{
-		Error = B.GetError();
+	if (!TakeBuilderError(B, NewState && B.AddReturn(F, FSkType::Bool()), Error))
 		return 0;
-	}
 	FScriptAssembler Asm;
 	const FSkLabel NoState = Asm.NewLabel();
 	Asm.JumpIfNot(NoState).BoolVar(EX_InstanceVariable, Flag);
@@ -438,91 +455,68 @@ UBOOL AddCraftStateHandOver(FScriptClassBuilder& B, FTypeResolver& Types, const 
 	Asm.Token(EX_Return).Token(EX_True);
 	Asm.Bind(NoState);
 	Asm.Token(EX_Return).Token(EX_False).Token(EX_EndOfScript);
-	if (!B.SetCode(F, Asm))
-	{
-		Error = B.GetError();
-		return 0;
-	}
-	return 1;
+	return TakeBuilderError(B, B.SetCode(F, Asm), Error);
 }
 
-// What a class's script side adds beyond its table (the C++ name).
+// What a class's script side adds beyond its table (the C++ name): its
+// natives, or a craft's state hand-over by its new-state flag.
 struct FSkirvaneHook
 {
 	const TCHAR* Class;
-	UBOOL (*Add)(FScriptClassBuilder& B, FTypeResolver& Types, FString& Error);
+	UBOOL (*AddNatives)(FScriptClassBuilder& B, FTypeResolver& Types, FString& Error);
+	const TCHAR* NewStateFlag;
 };
 const FSkirvaneHook GSkirvaneHooks[] = {
-    {TEXT("ASKVWeapon"), &AddSkirvaneWeaponNatives},
-    {TEXT("ASKVWheeledCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
-     { return AddCraftStateHandOver(B, Types, TEXT("bNewCarState"), Error); }},
-    {TEXT("ASKVTreadCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
-     { return AddCraftStateHandOver(B, Types, TEXT("bNewTreadState"), Error); }},
-    {TEXT("ASKVPlaneCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
-     { return AddCraftStateHandOver(B, Types, TEXT("bNewPlaneState"), Error); }},
-    {TEXT("ASKVHoverCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
-     { return AddCraftStateHandOver(B, Types, TEXT("bNewHoverState"), Error); }},
-    {TEXT("ASKVChopperCraft"), [](FScriptClassBuilder& B, FTypeResolver& Types, FString& Error) -> UBOOL
-     { return AddCraftStateHandOver(B, Types, TEXT("bNewCopState"), Error); }},
+    {TEXT("ASKVWeapon"), &AddSkirvaneWeaponNatives, nullptr},
+    {TEXT("ASKVWheeledCraft"), nullptr, TEXT("bNewCarState")},
+    {TEXT("ASKVTreadCraft"), nullptr, TEXT("bNewTreadState")},
+    {TEXT("ASKVPlaneCraft"), nullptr, TEXT("bNewPlaneState")},
+    {TEXT("ASKVHoverCraft"), nullptr, TEXT("bNewHoverState")},
+    {TEXT("ASKVChopperCraft"), nullptr, TEXT("bNewCopState")},
 };
 
 UBOOL BuildSkirvanePackage(const FContentContext& Context, FString& Error)
 {
 	guard(BuildSkirvanePackage);
-	if (UPackage* Existing = FindObject<UPackage>(nullptr, TEXT("Skirvane")))
-		return SaveBase(Context, Existing, TEXT("System/Skirvane.q"), RF_Public);
 	const FEngineClass Classes[] = {ZR_VEHICLEMODE_SCRIPT_CLASSES(ZR_SCRIPT_CLASS_ENTRY)};
-	UPackage* Package = UObject::CreatePackage(nullptr, TEXT("Skirvane"));
-	FTypeResolver Types(Package);
-	FBasePackageClassBuilders Set;
-	if (!Set.Make(Package, Types, Classes, INT(ARRAY_COUNT(Classes)), Error))
-		return 0;
-	TArray<FScriptClassBuilder*>& Builders = Set.Builders;
+	FModulePackageSteps Steps;
 	// The structs, inside the class the list names (the wheeled craft's
 	// state), as large as their C++ side.
+	Steps.AddStructs = [](FBasePackageClassBuilders& Set, FTypeResolver& Types, FString& Error) -> UBOOL
+	{
 #define ZR_SKIRVANE_STRUCT_ENTRY(TStruct, TOwner)                                                                      \
 	{                                                                                                                  \
 		UStruct* S = Set.AddStruct<TStruct>(&TEXT(#TStruct)[1], TEXT(#TOwner), Types, Error);                          \
 		if (!S)                                                                                                        \
 			return 0;                                                                                                  \
-		if (S->GetPropertiesSize() != INT(sizeof(TStruct)))                                                           \
+		if (S->GetPropertiesSize() != INT(sizeof(TStruct)))                                                            \
 		{                                                                                                              \
-			Error = FString::Printf(TEXT("struct %s is %i bytes, not %i"), TEXT(#TStruct), S->GetPropertiesSize(),    \
+			Error = FString::Printf(TEXT("struct %s is %i bytes, not %i"), TEXT(#TStruct), S->GetPropertiesSize(),     \
 			                        INT(sizeof(TStruct)));                                                             \
 			return 0;                                                                                                  \
 		}                                                                                                              \
 	}
-	ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
-	ZR_SKVTREADCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
-	ZR_SKVPLANECRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
-	ZR_SKVHOVERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
-	ZR_SKVCHOPPERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+		ZR_SKVWHEELEDCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+		ZR_SKVTREADCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+		ZR_SKVPLANECRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+		ZR_SKVHOVERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
+		ZR_SKVCHOPPERCRAFT_STRUCT_TABLES(ZR_SKIRVANE_STRUCT_ENTRY)
 #undef ZR_SKIRVANE_STRUCT_ENTRY
-	for (INT i = 0; i < Builders.Num(); i++)
+		return 1;
+	};
+	Steps.Complete = [](FScriptClassBuilder& B, const FEngineClass& C, FTypeResolver& Types, FString& Error) -> UBOOL
 	{
-		FScriptClassBuilder& B = *Builders(i);
-		const FEngineClass& C = Classes[i];
-		if (C.Table && (!AddEvents(B, Types, C.Table->Events, C.Table->NumEvents, Error) ||
-		                !AddRows(B, nullptr, Types, C.Table->Rows, C.Table->Count, Error)))
-		{
-			Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
-			return 0;
-		}
 		for (const FSkirvaneHook& H : GSkirvaneHooks)
-			if (appStrcmp(H.Class, C.Name) == 0 && !H.Add(B, Types, Error))
+			if (appStrcmp(H.Class, C.Name) == 0 &&
+			    ((H.AddNatives && !H.AddNatives(B, Types, Error)) ||
+			     (H.NewStateFlag && !AddCraftStateHandOver(B, Types, H.NewStateFlag, Error))))
 			{
 				Error = FString::Printf(TEXT("%s: %s"), C.Name, *Error);
 				return 0;
 			}
-		if (!B.Finish())
-		{
-			Error = FString::Printf(TEXT("%s: %s"), C.Name, *B.GetError());
-			return 0;
-		}
-		if (!ScriptSizeMatches(B, C, Error))
-			return 0;
-	}
-	return SaveBase(Context, Package, TEXT("System/Skirvane.q"), RF_Public);
+		return 1;
+	};
+	return BuildModulePackage(Context, TEXT("Skirvane"), Classes, INT(ARRAY_COUNT(Classes)), Steps, Error);
 	unguard;
 }
 } // namespace ZrBasePackages
