@@ -1,9 +1,10 @@
 // The widgets fixture on the real program under Xvfb, driven by xdotool:
 // `Korrin MenuWidgets -windowed` with the controls fixture's GUI controller
-// opens the page WidgetsMenu over the room, and its HUD draws two numbers
-// and a partly filled sprite. One run: the picture of every control and
-// widget is compared with what the layout of Inc/MenuWidgetsLayout.h gives
-// by the controls' rules; then the list is clicked and scrolled, the combo
+// opens the page WidgetsMenu over the lit room, and its HUD draws two
+// numbers and a partly filled sprite, each on its flat backdrop. One run:
+// the picture of every control and widget is compared with what the layout
+// of Inc/MenuWidgetsLayout.h gives by the controls' rules (the backdrops'
+// colour wherever a backdrop shows, the room around them); then the list is clicked and scrolled, the combo
 // box dropped, the splitter dragged, and "Web" ends the program, which
 // hands the address to the opener on PATH (a fake one) and leaves the
 // render device it was asked to store in its ini. Skipped without Xvfb or
@@ -151,7 +152,7 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	};
 	auto Move = [&](float X, float Y)
 	{ return XDo(D, {"mousemove", std::to_string(int(X)), std::to_string(int(Y))}); };
-	// The pointer parked on the wall, away from every control and widget.
+	// The pointer parked in the room, away from every control and widget.
 	const int PX = 460, PY = 420;
 	auto PointerAt = [&](const FWidgetsFrame& F, int X, int Y)
 	{ return F.Is(X + 3, Y + 3, MenuControls::PointerColor); };
@@ -176,11 +177,25 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	EXPECT_NE(Opened.find(std::string(RenderDeviceLine) + "forged False"), std::string::npos) << Opened;
 	EXPECT_EQ(Opened.find("Critical: "), std::string::npos) << Opened;
 
-	// The page and the HUD over the drawn room: the wall shows wherever
-	// nothing else is drawn.
-	const int Free[][2] = {{100, 300}, {340, 352}, {600, 400}, {470, 100}, {10, 470}};
+	// The page and the HUD over the drawn room: each backdrop shows
+	// wherever nothing else is drawn on it (between the columns' controls,
+	// beside the HUD's numbers), and the room (neither the backdrops'
+	// colour nor black) around the backdrops, down the right edge too.
+	const int Free[][2] = {{100, 300}, {340, 352}, {580, 180}};
+	const int Room[][2] = {{600, 400}, {470, 100}, {10, 470}};
+	static const FRGB Black = {0, 0, 0};
 	for (const auto& P : Free)
-		EXPECT_TRUE(F.Is(P[0], P[1], WallColor)) << F.Describe(P[0], P[1]);
+	{
+		EXPECT_TRUE(OnBackdrop(P[0], P[1])) << P[0] << "," << P[1];
+		EXPECT_TRUE(F.Is(P[0], P[1], BackdropColor)) << F.Describe(P[0], P[1]);
+	}
+	for (const auto& P : Room)
+	{
+		EXPECT_FALSE(OnBackdrop(P[0], P[1])) << P[0] << "," << P[1];
+		EXPECT_FALSE(F.Is(P[0], P[1], BackdropColor, 4)) << F.Describe(P[0], P[1]);
+		EXPECT_FALSE(F.Is(P[0], P[1], Black, 8)) << F.Describe(P[0], P[1]);
+	}
+	EXPECT_EQ(F.Count(int(HudBackdrop.R()), 0, 640, 480, BackdropColor), 0);
 
 	{
 		// The progress bar: the caption in the first CaptionWidth of the
@@ -196,7 +211,7 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		EXPECT_EQ(F.NotAll(X0, int(R.T), X1, int(R.B()), BarColor), "");
 		EXPECT_FALSE(F.Is(X0 - 1, Y, BarColor)) << F.Describe(X0 - 1, Y);
 		EXPECT_EQ(F.NotAll(X1, int(R.T), int(BarL + BarW), int(R.B()), ProgressBack), "");
-		EXPECT_TRUE(F.Is(int(BarL + BarW), Y, WallColor)) << F.Describe(int(BarL + BarW), Y);
+		EXPECT_TRUE(F.Is(int(BarL + BarW), Y, BackdropColor)) << F.Describe(int(BarL + BarW), Y);
 		EXPECT_GT(F.Count(int(R.L), int(R.T), int(R.L + CaptionW), int(R.B()), ProgressText), 10);
 		EXPECT_GT(F.Count(int(R.R() - ProgressValueWidth), int(R.T), int(R.R()), int(R.B()), ProgressText), 20);
 		EXPECT_EQ(F.Count(int(R.L + CaptionW), int(R.T), int(R.R() - ProgressValueWidth), int(R.B()), ProgressText), 0);
@@ -232,7 +247,7 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		const std::string Checks[] = {G.NotAll(X, int(R.T), X + 1, Bar0, PaneColors[0]),
 		                              G.NotAll(X, Bar0, X + 1, Bar1, SplitBarColor),
 		                              G.NotAll(X, Bar1, X + 1, int(R.B()), PaneColors[1]),
-		                              G.Is(X, int(R.B()), WallColor) ? "" : G.Describe(X, int(R.B()))};
+		                              G.Is(X, int(R.B()), BackdropColor) ? "" : G.Describe(X, int(R.B()))};
 		bool bOk = true;
 		for (const std::string& C : Checks)
 		{
@@ -259,11 +274,11 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 			for (int i = 0; i < 3; i++)
 			{
 				const int CX = X + i * DigitW;
-				const unsigned char* C = N.Cells[i] < 0 ? WallColor : DigitColors[N.Cells[i]];
+				const unsigned char* C = N.Cells[i] < 0 ? BackdropColor : DigitColors[N.Cells[i]];
 				EXPECT_EQ(F.NotAll(CX, Y, CX + DigitW, Y + DigitH, C), "") << "cell " << i << " of row " << Y;
 			}
-			EXPECT_TRUE(F.Is(X + 3 * DigitW, Y + 2, WallColor)) << F.Describe(X + 3 * DigitW, Y + 2);
-			EXPECT_TRUE(F.Is(X + 2, Y + DigitH, WallColor)) << F.Describe(X + 2, Y + DigitH);
+			EXPECT_TRUE(F.Is(X + 3 * DigitW, Y + 2, BackdropColor)) << F.Describe(X + 3 * DigitW, Y + 2);
+			EXPECT_TRUE(F.Is(X + 2, Y + DigitH, BackdropColor)) << F.Describe(X + 2, Y + DigitH);
 		}
 	}
 	{
@@ -272,8 +287,8 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		const int X = int(640.f * SpriteAt[0]) - SpriteSize / 2, Y = int(480.f * SpriteAt[1]) - SpriteSize / 2;
 		const int Drawn = Y + int(float(SpriteSize) * (1.f - SpriteFill));
 		EXPECT_EQ(F.NotAll(X, Drawn, X + SpriteSize, Y + SpriteSize, SpriteBands[3]), "");
-		EXPECT_EQ(F.NotAll(X, Y, X + SpriteSize, Drawn, WallColor), "");
-		EXPECT_EQ(F.NotAll(X, Y + SpriteSize, X + SpriteSize, Y + SpriteSize + 2, WallColor), "");
+		EXPECT_EQ(F.NotAll(X, Y, X + SpriteSize, Drawn, BackdropColor), "");
+		EXPECT_EQ(F.NotAll(X, Y + SpriteSize, X + SpriteSize, Y + SpriteSize + 2, BackdropColor), "");
 	}
 	{
 		// The image at its own size in style 0, bottom right: the box's
@@ -281,7 +296,7 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		const FRect& R = Image;
 		const int X = int(R.R()) - ImageSize;
 		EXPECT_EQ(F.NotAll(X, int(R.T), int(R.R()), int(R.B()), ImageColor), "");
-		EXPECT_TRUE(F.Is(X - 1, int(R.T + R.H / 2), WallColor)) << F.Describe(X - 1, int(R.T + R.H / 2));
+		EXPECT_TRUE(F.Is(X - 1, int(R.T + R.H / 2), BackdropColor)) << F.Describe(X - 1, int(R.T + R.H / 2));
 		// The option row: label and check box share it.
 		const FRect& O = Option;
 		const int Split = int(O.L + O.W * OptionLabelShare), Y = int(O.B()) - 2;
@@ -314,7 +329,7 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	// The combo box's list is not dropped yet.
 	const int DropTop = int(Combo.T - (ListRow * float(ComboItems) + 2.f * float(ComboListInset)) - 1.f);
 	const int DropX = int(Combo.R()) - 10;
-	EXPECT_TRUE(F.Is(DropX, (DropTop + int(Combo.T)) / 2, WallColor)) << F.Describe(DropX, (DropTop + int(Combo.T)) / 2);
+	EXPECT_TRUE(F.Is(DropX, (DropTop + int(Combo.T)) / 2, BackdropColor)) << F.Describe(DropX, (DropTop + int(Combo.T)) / 2);
 
 	// A click on the third row (hot tracking highlights it), then a wheel
 	// step: the list scrolls by the bar's step and the grip follows.
@@ -341,7 +356,7 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	EXPECT_EQ(DropTop, 365);
 	EXPECT_TRUE(F.Is(DropX, DropTop, ComboListColor)) << F.Describe(DropX, DropTop);
 	EXPECT_TRUE(F.Is(DropX, int(Combo.T) - 2, ComboListColor)) << F.Describe(DropX, int(Combo.T) - 2);
-	EXPECT_TRUE(F.Is(DropX, DropTop - 1, WallColor)) << F.Describe(DropX, DropTop - 1);
+	EXPECT_TRUE(F.Is(DropX, DropTop - 1, BackdropColor)) << F.Describe(DropX, DropTop - 1);
 
 	// The splitter's bar dragged 40 pixels down from its middle: the
 	// release reports 0.70 and the panes follow.

@@ -266,13 +266,10 @@ TEST(Readme, EveryWindowedRowHasAPictureThatIsNoFlatFrame)
 		const std::vector<BYTE> Pixels = ReadmePixels(ZrKorrin::ReadFile(ZR_SOURCE_DIR "/" + (*I)[2].str()), Fault);
 		EXPECT_EQ(Fault.empty() ? ReadmeFlatFault(Pixels) : Fault, "") << (*I)[2].str();
 	}
-	// MenuWidgets's page is drawn over a wall of one colour that fills the
-	// view (its tests read the wall between the widgets): no picture.
-	const std::set<std::string> Plain = {"MenuWidgets"};
 	const std::set<std::string> Windowed = ReadmeWindowedRows(Text);
 	EXPECT_GE(Windowed.size(), 10u);
 	for (const std::string& Row : Windowed)
-		EXPECT_NE(Shown.count(Row), Plain.count(Row)) << Row;
+		EXPECT_EQ(Shown.count(Row), 1u) << Row << " has no picture";
 
 	// The flat check itself: a frame of one colour, one of a few colours
 	// in even bands, and one of a colour over just half.

@@ -132,8 +132,26 @@ constexpr FRGB SpriteBands[4] = {{10, 200, 90}, {200, 10, 90}, {90, 10, 200}, {2
 constexpr float SpriteAt[2] = {0.875f, 0.5f};
 constexpr float SpriteFill = 0.25f;
 
-// The wall that fills the player's view behind the page.
-constexpr FRGB WallColor = {96, 128, 96};
+// The flat panels drawn first, in BackdropColor: the page's behind each
+// column of controls (the left one as deep as the progress bar's column
+// with a margin, the right one to the screen's bottom edge), the HUD's
+// behind its numbers and sprite, so that whatever lies between and around
+// the controls and widgets is one known colour; the lit room shows
+// around the panels.
+constexpr FRect Backdrops[2] = {{10.f, 10.f, 220.f, 300.f}, {230.f, 10.f, 220.f, 470.f}};
+constexpr FRect HudBackdrop = {504.f, 48.f, 88.f, 224.f};
+constexpr FRGB BackdropColor = {96, 128, 96};
+// Whether the pixel at X, Y lies on one of the backdrops.
+inline bool OnBackdrop(int X, int Y)
+{
+	const FRect All[] = {Backdrops[0], Backdrops[1], HudBackdrop};
+	for (const FRect& R : All)
+		if (float(X) >= R.L && float(X) < R.R() && float(Y) >= R.T && float(Y) < R.B())
+			return true;
+	return false;
+}
+// The room's light, high above the player's view at the room's centre.
+constexpr float RoomLight[3] = {0.f, 0.f, 150.f};
 
 // Lines the fixture's scripts log.
 constexpr const char* RenderDeviceLine = "WidgetsMenu SetRenderDevice ";

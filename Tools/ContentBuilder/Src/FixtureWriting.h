@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 // The six planes of the box [X0, X1] x [Y0, Y1] x [Z0, Z1].
 inline TArray<FPlane> appFixtureBoxPlanes(FLOAT X0, FLOAT X1, FLOAT Y0, FLOAT Y1, FLOAT Z0, FLOAT Z1)
@@ -307,7 +308,7 @@ UBOOL appPlaceMembranePlinger(ULevel* Level, UClass* Plinger, FString& Error);
 // faces, a hidden static light goes at each of Lights, every zone gets the
 // looks' ambient light, and the light maps are built. The textures go in
 // the level's package. On failure Error says why.
-UBOOL appDressKitRoom(ULevel* Level, std::initializer_list<FVector> Lights, FString& Error);
+UBOOL appDressKitRoom(ULevel* Level, const std::vector<FVector>& Lights, FString& Error);
 // The looks' textures alone, for a map that keeps its own light (or none:
 // its surfaces then show the textures unshaded).
 UBOOL appDressKitRoomSurfaces(ULevel* Level, FString& Error);

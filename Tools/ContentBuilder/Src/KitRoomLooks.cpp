@@ -112,7 +112,7 @@ UBOOL appDressKitRoomSurfaces(ULevel* Level, FString& Error)
 	unguard;
 }
 
-UBOOL appDressKitRoom(ULevel* Level, std::initializer_list<FVector> Lights, FString& Error)
+UBOOL appDressKitRoom(ULevel* Level, const std::vector<FVector>& Lights, FString& Error)
 {
 	guard(appDressKitRoom);
 	if (!appDressKitRoomSurfaces(Level, Error))

@@ -564,8 +564,9 @@ UBOOL appWriteMenuMap(const FContentContext& Context, const FMenuMapParts& Parts
 		Info->bWorldGeometry = 1;
 		Info->DefaultGameType = FString::Printf(TEXT("%s.%sGame"), Parts.Map, Parts.Prefix);
 		bOk = bOk && (!Parts.Furnish || Parts.Furnish(Level, Error));
-		// The room's looks, unshaded, behind the page.
-		bOk = bOk && appDressKitRoomSurfaces(Level, Error);
+		// The room's looks behind the page, unshaded or lit.
+		bOk = bOk && (Parts.Lights.empty() ? appDressKitRoomSurfaces(Level, Error)
+		                                   : appDressKitRoom(Level, Parts.Lights, Error));
 	}
 	bOk = bOk && appSaveGeneratedPackage(Context, Pkg, *FString::Printf(TEXT("Maps/%s.krv"), Parts.Map), RF_Public, Level);
 	GTransientNaming = SavedNaming;

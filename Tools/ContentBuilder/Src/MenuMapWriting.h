@@ -10,6 +10,7 @@
 #include "ZrGameInterface.h"
 
 #include <functional>
+#include <vector>
 
 // A Size x Size RGBA8 texture Name in Pkg of the one colour RGB, Alpha.
 UTexture* appMenuSolid(UPackage* Pkg, const TCHAR* Name, const unsigned char* RGB, INT Size = 8, BYTE Alpha = 255);
@@ -63,12 +64,14 @@ UClass* appMakeMenuHUD(UPackage* Pkg, const TCHAR* ClassName, UClass* Super, con
 // with <Prefix>Game (after TestGame), whose players are <Prefix>Player,
 // which spawn the HUD <Prefix>HUD. MakeHUD makes that HUD (and whatever
 // else the map's package holds) in the map's package; Furnish, when given,
-// places the map's actors in its level.
+// places the map's actors in its level. The room shows its looks unshaded,
+// or lit by a light at each of Lights when there are any.
 struct FMenuMapParts
 {
 	const TCHAR* Map;
 	const TCHAR* Prefix;
 	std::function<UBOOL(UPackage* Pkg, FString& Error)> MakeHUD;
 	std::function<UBOOL(ULevel* Level, FString& Error)> Furnish;
+	std::vector<FVector> Lights = {};
 };
 UBOOL appWriteMenuMap(const FContentContext& Context, const FMenuMapParts& Parts);

@@ -6,9 +6,10 @@
 // answer with, and the block font the controls fixture's controller lends
 // them. On opening, the page asks the controller to store two render
 // devices, one of them a forged ini line, and logs both answers. Then
-// Maps/MenuWidgets.krv: the kit's room behind a wall of one colour, and a
-// game whose HUD (a HudBase) opens the page and draws two numbers and a
-// partly filled sprite in the right quarter of the screen.
+// Maps/MenuWidgets.krv: the kit's room, tiled and lit, and a game whose HUD
+// (a HudBase) opens the page and draws two numbers and a partly filled
+// sprite in the right quarter of the screen. The page and the HUD draw a
+// flat backdrop behind their controls and widgets first.
 #include "ContentBuilder.h"
 #include "FixtureWriting.h"
 #include "MenuMapWriting.h"
@@ -33,12 +34,6 @@ enum : INT
 	N_Widgets_Clamp = 251,
 };
 constexpr BYTE WidgetsPtr = BYTE(sizeof(void*));
-
-// The wall the player's view meets (the view starts at the room's centre
-// and looks along +X): the crate scaled to a slab filling the view.
-constexpr FLOAT WidgetsCrateHalf = 32.f;
-constexpr FLOAT WidgetsWallX = 250.f;
-constexpr FLOAT WidgetsWallHalf[3] = {4.f, 500.f, 500.f};
 
 FString WidgetsText(const char* S)
 {
@@ -291,6 +286,19 @@ UClass* MakeWidgetsWebButton(UPackage* Pkg, FString& Error)
 	return appFinishScriptClass(B, Error) ? B.GetClass() : nullptr;
 }
 
+// An image Name at At that fills it with the one colour C, taking no input.
+UGUIImage* WidgetsSolidImage(UPackage* Pkg, const TCHAR* Name, const FRect& At, const FRGB& C)
+{
+	UGUIImage* Solid = appMenuControl<UGUIImage>(Pkg, UGUIImage::StaticClass(), Name, At, nullptr);
+	Solid->bAcceptsInput = 0;
+	Solid->Image = appMenuSolid(Pkg, *(FString(Name) + TEXT("Texture")), C);
+	Solid->ImageColor = FColor(255, 255, 255, 255);
+	Solid->ImageStyle = 1;
+	Solid->ImageRenderStyle = 1;
+	Solid->X1 = Solid->Y1 = Solid->X2 = Solid->Y2 = -1;
+	return Solid;
+}
+
 // A vertical scroll bar with its track, buttons and grip, linked to List.
 UGUIScrollBarBase* WidgetsScrollBar(UPackage* Pkg, const TCHAR* Name, UGUIListBase* List, const FRect& At,
                                     UGUIStyles* Zone, UGUIStyles* Button, UGUIStyles* Grip)
@@ -477,14 +485,7 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 	Split->OnReleaseSplitter = FScriptDelegate{Split, FName(TEXT("Released"))};
 	for (INT i = 0; i < 2; i++)
 	{
-		UGUIImage* Pane = appMenuControl<UGUIImage>(Pkg, UGUIImage::StaticClass(),
-		                                            *FString::Printf(TEXT("WidgetsPane%i"), i), Splitter, nullptr);
-		Pane->bAcceptsInput = 0;
-		Pane->Image = appMenuSolid(Pkg, *FString::Printf(TEXT("WidgetsPane%iTexture"), i), PaneColors[i]);
-		Pane->ImageColor = FColor(255, 255, 255, 255);
-		Pane->ImageStyle = 1;
-		Pane->ImageRenderStyle = 1;
-		Pane->X1 = Pane->Y1 = Pane->X2 = Pane->Y2 = -1;
+		UGUIImage* Pane = WidgetsSolidImage(Pkg, *FString::Printf(TEXT("WidgetsPane%i"), i), Splitter, PaneColors[i]);
 		Split->SplitPanes[i] = Pane;
 		Split->Controls.AddItem(Pane);
 	}
@@ -514,7 +515,11 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 	for (UGUIComponent* C : std::initializer_list<UGUIComponent*>{Drop->ValueBox, DropButton, PickBox})
 		Drop->Controls.AddItem(C);
 
-	// The combo box last: its drop list opens over what lies above it.
+	// The backdrops first, under everything; the combo box last: its drop
+	// list opens over what lies above it.
+	for (INT i = 0; i < 2; i++)
+		Page->Controls.AddItem(
+		    WidgetsSolidImage(Pkg, *FString::Printf(TEXT("WidgetsBackdrop%i"), i), Backdrops[i], BackdropColor));
 	for (UGUIComponent* C : std::initializer_list<UGUIComponent*>{ShadowLabel, Frame, Row, Slide, Picture, WebButton, Bar,
 	                                                                Box, Split, Drop})
 		Page->Controls.AddItem(C);
@@ -524,8 +529,9 @@ UBOOL appAddMenuWidgets(UPackage* Pkg, FString& Error)
 
 namespace
 {
-// WidgetsHUD (a HudBase): the page opened, every frame the number drawn
-// zero-filled and blank-filled with the digit image, then the sprite.
+// WidgetsHUD (a HudBase): the page opened, every frame the backdrop (a
+// sprite), the number drawn zero-filled and blank-filled with the digit
+// image, then the sprite.
 UBOOL WidgetsHUDFrame(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A, FString& Error)
 {
 	UClass* Hud = AHudBase::StaticClass();
@@ -540,6 +546,8 @@ UBOOL WidgetsHUDFrame(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A,
 		Error = TEXT("WidgetsHUD: the HUD widgets' script side is not loaded");
 		return 0;
 	}
+	UProperty* Back = B.AddProperty(TEXT("Backdrop"), FSkType::StructOf(Sprite));
+	A.FinalFunction(DrawSprite).LocalVar(Canvas).InstanceVar(Back).EndParms();
 	UProperty* Cells = B.AddProperty(TEXT("Digits"), FSkType::StructOf(Digits));
 	for (const TCHAR* Name : {TEXT("ZeroPadded"), TEXT("BlankPadded")})
 	{
@@ -551,15 +559,34 @@ UBOOL WidgetsHUDFrame(FScriptClassBuilder& B, UFunction* F, FScriptAssembler& A,
 	return 1;
 }
 
-// The HUD's defaults: the digit image (a cell of its own colour per
-// entry), the two numbers and the banded sprite.
+// A sprite of the texels [0, W) x [0, H) of T at texel scale 1, untinted,
+// its pivot at the screen's fractions X, Y, filled Fill in FillMode.
+void WidgetsSprite(FSpriteWidget& S, UMaterial* T, INT W, INT H, BYTE Pivot, FLOAT X, FLOAT Y, BYTE FillMode, FLOAT Fill)
+{
+	S.Texture = T;
+	S.DrawStyle = 1;
+	S.TexRect = FWidgetRect{0, 0, W - 1, H - 1};
+	S.TexScale = 1.f;
+	S.Pivot = Pivot;
+	S.ScreenX = X;
+	S.ScreenY = Y;
+	S.ShiftX = S.ShiftY = 0;
+	S.FillMode = FillMode;
+	S.Fill = Fill;
+	S.TintColors[0] = S.TintColors[1] = FColor(255, 255, 255, 255);
+}
+
+// The HUD's defaults: the backdrop (a solid image, its rectangle's size in
+// texels at its place, 1:1 on the 640 x 480 screen), the digit image (a
+// cell of its own colour per entry), the two numbers and the banded sprite.
 UBOOL WidgetsHUDDefaults(UPackage* Pkg, UClass* Hud, FString& Error)
 {
 	FDigitSet* Cells = appDefaultOf<FDigitSet>(Hud, TEXT("Digits"));
 	FNumericWidget* Numbers[2] = {appDefaultOf<FNumericWidget>(Hud, TEXT("ZeroPadded")),
 	                              appDefaultOf<FNumericWidget>(Hud, TEXT("BlankPadded"))};
 	FSpriteWidget* Sprite = appDefaultOf<FSpriteWidget>(Hud, TEXT("Sprite"));
-	if (!Cells || !Numbers[0] || !Numbers[1] || !Sprite)
+	FSpriteWidget* Back = appDefaultOf<FSpriteWidget>(Hud, TEXT("Backdrop"));
+	if (!Cells || !Numbers[0] || !Numbers[1] || !Sprite || !Back)
 	{
 		Error = TEXT("WidgetsHUD: no widget defaults");
 		return 0;
@@ -595,17 +622,10 @@ UBOOL WidgetsHUDDefaults(UPackage* Pkg, UClass* Hud, FString& Error)
 	for (INT y = 0; y < SpriteSize; y++)
 		for (INT x = 0; x < SpriteSize; x++)
 			Texels[y * SpriteSize + x] = WidgetsColor(SpriteBands[y * 4 / SpriteSize]);
-	Sprite->Texture = Banded;
-	Sprite->DrawStyle = 1;
-	Sprite->TexRect = FWidgetRect{0, 0, SpriteSize - 1, SpriteSize - 1};
-	Sprite->TexScale = 1.f;
-	Sprite->Pivot = DP_MiddleMiddle;
-	Sprite->ScreenX = SpriteAt[0];
-	Sprite->ScreenY = SpriteAt[1];
-	Sprite->ShiftX = Sprite->ShiftY = 0;
-	Sprite->FillMode = 1;
-	Sprite->Fill = SpriteFill;
-	Sprite->TintColors[0] = Sprite->TintColors[1] = FColor(255, 255, 255, 255);
+	WidgetsSprite(*Sprite, Banded, SpriteSize, SpriteSize, DP_MiddleMiddle, SpriteAt[0], SpriteAt[1], 1, SpriteFill);
+	// A solid image repeats into any rectangle in one colour.
+	WidgetsSprite(*Back, appMenuSolid(Pkg, TEXT("WidgetsHudBackdrop"), BackdropColor), appTrunc(HudBackdrop.W),
+	              appTrunc(HudBackdrop.H), DP_UpperLeft, HudBackdrop.L / 640.f, HudBackdrop.T / 480.f, 0, 1.f);
 	return 1;
 }
 } // namespace
@@ -613,9 +633,6 @@ UBOOL WidgetsHUDDefaults(UPackage* Pkg, UClass* Hud, FString& Error)
 UBOOL appWriteMenuWidgetsMap(const FContentContext& Context)
 {
 	guard(appWriteMenuWidgetsMap);
-	UStaticMesh* Crate = appFixtureCrate(Context, TEXT("MenuWidgets"));
-	if (!Crate)
-		return 0;
 	FMenuMapParts Parts{TEXT("MenuWidgets"), TEXT("Widgets"),
 	                    [](UPackage* Pkg, FString& Error)
 	                    {
@@ -624,16 +641,8 @@ UBOOL appWriteMenuWidgetsMap(const FContentContext& Context)
 		                                                 *WidgetsText(OpenedLine), WidgetsHUDFrame, Error);
 		                    return Hud && WidgetsHUDDefaults(Pkg, Hud, Error);
 	                    },
-	                    [Crate](ULevel* Level, FString& Error)
-	                    {
-		                    AActor* Wall = appFixturePlaceWall(
-		                        Level, Crate, WidgetsCrateHalf, TEXT("WidgetsWall"), FVector(WidgetsWallX, 0.f, 0.f),
-		                        FVector(WidgetsWallHalf[0], WidgetsWallHalf[1], WidgetsWallHalf[2]), TEXT("WidgetsWallSkin"),
-		                        WallColor);
-		                    if (!Wall)
-			                    Error = TEXT("could not place the wall");
-		                    return Wall != nullptr;
-	                    }};
+	                    nullptr,
+	                    {FVector(RoomLight[0], RoomLight[1], RoomLight[2])}};
 	return appWriteMenuMap(Context, Parts);
 	unguard;
 }
