@@ -4,7 +4,9 @@
 // placement of Inc/ListFixtureLayout.h; the rows' order after the start's
 // sort and after each click on "Name" is the one the sort-key rule gives
 // (text and row number, upper-cased), in the log and in the shot's bands;
-// the pointer on the address's second line names the whole address.
+// the shot shows each row's name and size in white in their columns and
+// each option's label and check box (ticked or not); the pointer on the
+// address's second line names the whole address.
 // Skipped without Xvfb or xdotool.
 #include "ListFixtureLayout.h"
 #include "MenuControlsLayout.h"
@@ -76,6 +78,51 @@ std::vector<int> ListsBands(const FBitmap& Shot)
 			    (Rows.empty() || Rows.back() != r))
 				Rows.push_back(r);
 		}
+	}
+	return Rows;
+}
+
+bool ListsNear(const BYTE* P, const unsigned char* C, int Tolerance)
+{
+	return std::abs(P[0] - C[0]) <= Tolerance && std::abs(P[1] - C[1]) <= Tolerance && std::abs(P[2] - C[2]) <= Tolerance;
+}
+
+// The text-white pixels (every channel at 180 or more) of the shot in
+// [X0, X1) x [Y0, Y1).
+int ListsWhitePixels(const FBitmap& Shot, int X0, int Y0, int X1, int Y1)
+{
+	int N = 0;
+	for (int Y = std::max(Y0, 0); Y < std::min(Y1, Shot.Height); Y++)
+		for (int X = std::max(X0, 0); X < std::min(X1, Shot.Width); X++)
+		{
+			const BYTE* P = Shot.At(X, Y);
+			N += P[0] >= 180 && P[1] >= 180 && P[2] >= 180;
+		}
+	return N;
+}
+
+// The rows whose band (found down the list's left edge) holds text in
+// both columns: the name's column and the size's, cut where the list ends.
+std::vector<int> ListsRowsWithTexts(const FBitmap& Shot)
+{
+	using namespace ListFixture;
+	std::vector<int> Rows;
+	if (Shot.Width < 640 || Shot.Height < 480)
+		return Rows;
+	const int X = int(Columns.L) + 10;
+	const int C0 = int(Columns.L), C1 = int(Columns.L + ColumnWidths[0]),
+	          C2 = int(std::min(Columns.L + ColumnWidths[0] + ColumnWidths[1], Columns.R()));
+	for (int r = 0; r < 3; r++)
+	{
+		int Y0 = -1, Y1 = -1;
+		for (int Y = int(Columns.T); Y < int(Columns.B()); Y++)
+			if (ListsNear(Shot.At(X, Y), RowColors[r], 2))
+			{
+				Y0 = Y0 < 0 ? Y : Y0;
+				Y1 = Y + 1;
+			}
+		if (Y0 >= 0 && ListsWhitePixels(Shot, C0, Y0, C1, Y1) > 5 && ListsWhitePixels(Shot, C1, Y0, C2, Y1) > 5)
+			Rows.push_back(r);
 	}
 	return Rows;
 }
@@ -164,7 +211,27 @@ TEST_F(ListFixtureRun, ListsPlaceSortAndNameTheWordUnderThePointer)
 		          EXPECT_TRUE(WaitFor(Ascending, 2)) << LogNow();
 		          EXPECT_TRUE(WaitFor("ListFixture shot", 3)) << LogNow();
 		          Settle(0.5);
-		          EXPECT_EQ(ListsBands(Shot()), ListsRowsOf(Ascending));
+		          const FBitmap Last = Shot();
+		          EXPECT_EQ(ListsBands(Last), ListsRowsOf(Ascending));
+
+		          // Every row's name and size, in their columns.
+		          EXPECT_EQ(ListsRowsWithTexts(Last), (std::vector<int>{0, 1, 2}));
+		          // Every option: its label's text on the left, its square box
+		          // (as high as the option) at the right end, light, the odd
+		          // ones' tick in its middle.
+		          ASSERT_GE(Last.Width, 640);
+		          ASSERT_GE(Last.Height, 480);
+		          for (int i = 0; i < NumOptions; i++)
+		          {
+			          float R[4];
+			          ASSERT_TRUE(ListsRect(LogNow(), "ListFixture option " + std::to_string(i), R)) << i;
+			          const int L = int(R[0]), T = int(R[1]), W = int(R[2]), H = int(R[3]);
+			          EXPECT_GT(ListsWhitePixels(Last, L, T, L + int(W * OptionLabelShare), T + H), 5) << i;
+			          const int BoxL = L + W - H;
+			          EXPECT_TRUE(ListsNear(Last.At(BoxL + 2, T + 2), CheckFace, 8)) << i;
+			          EXPECT_TRUE(ListsNear(Last.At(BoxL + H - 3, T + H - 3), CheckFace, 8)) << i;
+			          EXPECT_TRUE(ListsNear(Last.At(BoxL + H / 2, T + H / 2), i % 2 ? CheckTick : CheckFace, 8)) << i;
+		          }
 
 		          // The pointer on the address's second line: the whole address.
 		          float L1[4];

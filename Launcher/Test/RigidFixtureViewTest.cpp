@@ -1,7 +1,8 @@
 // The rigid-body debug lines drawn by the real program under a virtual X
-// server: RigidFixture played from its start (looking east at the door, the
-// ball's way and the hovering crate; FixtureRoom's game, whose HUD draws
-// nothing over the view) with the console's "KDRAW COLLISION"
+// server: RigidFixture played from its start (looking north across the room
+// at the ramp, the ball's way, the door, the hovering crate and the stack;
+// FixtureRoom's game, whose HUD draws nothing over the view) with the
+// console's "KDRAW COLLISION"
 // and "KDRAW JOINTS" shows the bodies' boxes (green awake, blue asleep) and
 // the hinge's lines (orange) in the frame; without them none of those
 // colours appears. Skipped when Xvfb is not on PATH.
@@ -84,8 +85,8 @@ TEST_F(RigidFixtureView, TheConsoleSwitchesDrawTheBodiesAndTheHinge)
 	{
 		ASSERT_EQ(Drawn.size(), size_t(640 * 480 * 3)) << Log;
 		const FLineColours Lines = CountLineColours(Drawn);
-		// The door's, the ball's and the hovering crate's boxes: hundreds of
-		// pixels; the hinge's cross and axes: a few dozen.
+		// The crates', the door's, the ball's and the hovering crate's boxes:
+		// hundreds of pixels; the hinge's cross and axes: a few dozen.
 		EXPECT_GT(Lines.Bodies, 100);
 		EXPECT_GT(Lines.Joints, 10);
 	};

@@ -1,8 +1,8 @@
 // The list fixture, Maps/ListFixture.krv: the kit's room and the map's
 // game, whose HUD opens the page ListsPage (saved in the map's package)
 // through the player's GUI controller. The page (Inc/ListFixtureLayout.h)
-// holds a multi-column list box whose rows script draws as coloured bands
-// and sorts at start and on every heading click ("ListFixture order ...",
+// holds a multi-column list box whose rows script draws (a coloured band,
+// the row's name and size in the columns) and sorts at start and on every heading click ("ListFixture order ...",
 // then a shot), an image grid, a scroll text whose address breaks over two
 // lines (its lines' rectangles logged, "ListFixture word <w>" when the
 // word under the pointer changes) and six check boxes in a two-column
@@ -58,6 +58,8 @@ struct FListsFields
 	UFunction* PlayerOwner = FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("PlayerOwner"));
 	UFunction* Console = FindField<UFunction>(APlayerController::StaticClass(), TEXT("ConsoleCommand"));
 	UFunction* StyleDraw = FindField<UFunction>(UGUIStyles::StaticClass(), TEXT("Draw"));
+	UFunction* StyleDrawText = FindField<UFunction>(UGUIStyles::StaticClass(), TEXT("DrawText"));
+	UProperty* ColumnWidths = FindField<UProperty>(UGUIMultiColumnList::StaticClass(), TEXT("ColumnWidths"));
 	UFunction* Init = FindField<UFunction>(UGUIMultiOptionList::StaticClass(), TEXT("InitComponent"));
 	UFunction* Actual[4] = {FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("ActualLeft")),
 	                        FindField<UFunction>(UGUIComponent::StaticClass(), TEXT("ActualTop")),
@@ -66,7 +68,7 @@ struct FListsFields
 	UBOOL IsComplete() const
 	{
 		return Controller && MouseY && InnerBounds && Top && ItemHeight && SortData && SortItem && Lines && Options &&
-		       SortList && Word && PlayerOwner && Console && StyleDraw && Init && Actual[0] && Actual[1] && Actual[2] &&
+		       SortList && Word && PlayerOwner && Console && StyleDraw && StyleDrawText && ColumnWidths && Init && Actual[0] && Actual[1] && Actual[2] &&
 		       Actual[3];
 	}
 };
@@ -105,12 +107,14 @@ FPhysFxPiece ListsFloat(const std::function<void(FScriptAssembler&)>& Expr)
 -----------------------------------------------------------------------------*/
 
 // ListsColumns: GetSortString answers Names[Item]; DrawBand fills a row
-// with its row's style; OnSortChanged sorts, logs the order and starts the
+// with its row's style and writes its name and size in that style, each
+// centred in its column; OnSortChanged sorts, logs the order and starts the
 // shot's count; its first pre-draw sorts.
 UClass* MakeListsColumns(UPackage* Pkg, const FListsFields& F, FString& Error)
 {
 	FScriptClassBuilder B(Pkg->GetName(), TEXT("ListsColumns"), UGUIMultiColumnList::StaticClass());
 	UProperty* Names = B.AddProperty(TEXT("Names"), FSkType::Array(FSkType::String()));
+	UProperty* Sizes = B.AddProperty(TEXT("Sizes"), FSkType::Array(FSkType::String()));
 	UProperty* Bands = B.AddProperty(TEXT("Bands"), FSkType::Array(FSkType::Object(UGUIStyles::StaticClass())));
 	UProperty* ShotIn = B.AddProperty(TEXT("ShotIn"), FSkType::Int());
 	UProperty* Started = B.AddProperty(TEXT("bStarted"), FSkType::Bool());
@@ -131,7 +135,12 @@ UClass* MakeListsColumns(UPackage* Pkg, const FListsFields& F, FString& Error)
 		B.SetCode(Fn, A);
 	}
 	{
-		// DrawBand(...): Bands[SortData[Item].SortItem].Draw(Canvas, 0, X, Y, W, H);
+		// DrawBand(...):
+		//   Bands[SortData[Item].SortItem].Draw(Canvas, 0, X, Y, W, H);
+		//   Bands[SortData[Item].SortItem].DrawText(Canvas, 0, X, Y, ColumnWidths[0], H, 1,
+		//                                           Names[SortData[Item].SortItem], 0);
+		//   Bands[SortData[Item].SortItem].DrawText(Canvas, 0, X + ColumnWidths[0], Y, ColumnWidths[1], H, 1,
+		//                                           Sizes[SortData[Item].SortItem], 0);
 		UFunction* Fn = B.AddFunction(TEXT("DrawBand"));
 		UProperty* Canvas = B.AddParm(Fn, TEXT("Canvas"), FSkType::Object(UCanvas::StaticClass()));
 		UProperty* Item = B.AddParm(Fn, TEXT("Item"), FSkType::Int());
@@ -142,12 +151,37 @@ UClass* MakeListsColumns(UPackage* Pkg, const FListsFields& F, FString& Error)
 		B.AddParm(Fn, TEXT("bSelected"), FSkType::Bool());
 		B.AddParm(Fn, TEXT("bPending"), FSkType::Bool());
 		FScriptAssembler A;
-		A.Token(EX_Context).Token(EX_DynArrayElement);
-		RowAt(A, [&](FScriptAssembler& X) { X.LocalVar(Item); });
-		A.InstanceVar(Bands).ContextMember(0).FinalFunction(F.StyleDraw).LocalVar(Canvas).ByteConst(0);
+		auto Row = [&](FScriptAssembler& X) { RowAt(X, [&](FScriptAssembler& Y) { Y.LocalVar(Item); }); };
+		auto RowStyle = [&]()
+		{
+			A.Token(EX_Context).Token(EX_DynArrayElement);
+			Row(A);
+			A.InstanceVar(Bands).ContextMember(0);
+		};
+		auto Width = [&](INT Column) { A.Token(EX_DynArrayElement).IntConst(Column).InstanceVar(F.ColumnWidths); };
+		RowStyle();
+		A.FinalFunction(F.StyleDraw).LocalVar(Canvas).ByteConst(0);
 		for (UProperty* P : Box)
 			A.LocalVar(P);
 		A.EndParms().EndSkip();
+		for (INT Column = 0; Column < 2; Column++)
+		{
+			RowStyle();
+			A.FinalFunction(F.StyleDrawText).LocalVar(Canvas).ByteConst(0);
+			if (Column == 0)
+				A.LocalVar(Box[0]);
+			else
+			{
+				A.Native(N_Lists_Add_FloatFloat).LocalVar(Box[0]);
+				Width(0);
+				A.EndParms();
+			}
+			A.LocalVar(Box[1]);
+			Width(Column);
+			A.LocalVar(Box[3]).ByteConst(1).Token(EX_DynArrayElement);
+			Row(A);
+			A.InstanceVar(Column == 0 ? Names : Sizes).ByteConst(0).EndParms().EndSkip();
+		}
 		A.Token(EX_Return).Nothing().Token(EX_EndOfScript);
 		B.SetCode(Fn, A);
 	}
@@ -450,10 +484,12 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 		List->ColumnHeadings.AddItem(ListsText(Headings[c]));
 	}
 	TArray<FString>& Names = appMenuField<TArray<FString>>(List, TEXT("Names"));
+	TArray<FString>& Sizes = appMenuField<TArray<FString>>(List, TEXT("Sizes"));
 	TArray<UGUIStyles*>& Bands = appMenuField<TArray<UGUIStyles*>>(List, TEXT("Bands"));
 	for (INT r = 0; r < 3; r++)
 	{
 		Names.AddItem(ListsText(RowNames[r]));
+		Sizes.AddItem(ListsText(RowSizes[r]));
 		Bands.AddItem(
 		    appMenuSolidStyle(Pkg, *FString::Printf(TEXT("ListsBand%i"), r), Font, RowColors[r], ListsWhite, 0));
 		// The rows as AddedItem keys them: the text and the row number.
@@ -507,7 +543,10 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	                                                      FRect{Scroll.R(), Scroll.T, 16.f, Scroll.H}, nullptr);
 	Text->LinkedScrollBar->bVisible = 0;
 
-	// The multi-option list of check boxes.
+	// The multi-option list of check boxes: each option its label on the
+	// left and its square box at its right end.
+	UGUIStyles* CheckStyle = appMenuSolidStyle(Pkg, TEXT("ListsCheck"), Font, CheckFace, ListsWhite, CheckInset);
+	UTexture* Tick = appMenuSolid(Pkg, TEXT("ListsTick"), CheckTick);
 	UGUIMultiOptionList* OptionList =
 	    appMenuControl<UGUIMultiOptionList>(Pkg, OptionsClass, TEXT("OptionList"), Options, Style);
 	OptionList->NumColumns = OptionColumns;
@@ -520,13 +559,21 @@ UBOOL AddListsPage(UPackage* Pkg, FString& Error)
 	{
 		UGUIMenuOption* O = appMenuControl<UGUIMenuOption>(
 		    Pkg, UGUIMenuOption::StaticClass(), *FString::Printf(TEXT("Option%i"), i), FRect{0, 0, 10, 10}, nullptr);
+		O->LabelShare = OptionLabelShare;
+		O->bSquareControl = 1;
+		O->ControlJustify = 1;
 		UGUILabel* Label = appMenuControl<UGUILabel>(
-		    Pkg, UGUILabel::StaticClass(), *FString::Printf(TEXT("OptionLabel%i"), i), FRect{0, 0, 10, 10}, nullptr);
+		    Pkg, UGUILabel::StaticClass(), *FString::Printf(TEXT("OptionLabel%i"), i), FRect{0, 0, 10, 10}, Style);
 		Label->Caption = FString::Printf(TEXT("Option %i"), i);
-		UGUICheckBoxButton* Check =
-		    appMenuControl<UGUICheckBoxButton>(Pkg, UGUICheckBoxButton::StaticClass(),
-		                                       *FString::Printf(TEXT("OptionCheck%i"), i), FRect{0, 0, 10, 10}, Style);
+		Label->bNoBackground = 1;
+		UGUICheckBoxButton* Check = appMenuControl<UGUICheckBoxButton>(
+		    Pkg, UGUICheckBoxButton::StaticClass(), *FString::Printf(TEXT("OptionCheck%i"), i), FRect{0, 0, 10, 10},
+		    CheckStyle);
 		Check->bTicked = i % 2;
+		for (INT s = 0; s < MS_MAX; s++)
+			Check->TickImages[s] = Tick;
+		Check->bInnerArea = 1;
+		Check->PictureMode = 3;
 		O->OptionLabel = Label;
 		O->OptionControl = Check;
 		O->Controls.AddItem(Label);

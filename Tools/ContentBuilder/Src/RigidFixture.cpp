@@ -4,7 +4,8 @@
 // east, a stack of three crates (32 x 32 x 32, a little apart) in the north,
 // a ball on the ramp's top that rolls east, a door (8 x 96 x 96) hinged at
 // its south edge across the ball's way, and a fourth crate in the north east
-// whose repulsor probes 60 down. Every body replicates its state to the
+// whose repulsor probes 60 down; a mesh of the ramp's shape shows it. The
+// start by the south wall looks north across all of them. Every body replicates its state to the
 // clients (which take it through KUpdateState) and logs where it is, how it
 // is turned and how many states it took once a second ("RigidFixtureBody
 // Timer at X,Y,Z Crate1 rotation P,Y,R states N").
@@ -132,7 +133,26 @@ struct FRigidFxMap
 constexpr BYTE GRigidCrateSides[3] = {196, 150, 64}, GRigidCrateTop[3] = {226, 190, 110};
 constexpr BYTE GRigidBallStripes[2][3] = {{200, 36, 70}, {236, 224, 70}};
 constexpr BYTE GRigidDoorSides[3] = {122, 78, 46}, GRigidDoorTop[3] = {156, 104, 64};
-constexpr BYTE GRigidHoverSides[3] = {40, 150, 168}, GRigidHoverTop[3] = {100, 200, 210};
+constexpr BYTE GRigidHoverSides[3] = {50, 90, 200}, GRigidHoverTop[3] = {110, 150, 235};
+constexpr BYTE GRigidRampSides[3] = {92, 128, 84}, GRigidRampTop[3] = {128, 170, 112};
+
+// The ramp's looks: the crate's faces moved onto the ramp's block (X0..X1,
+// Y -HalfY..HalfY, from the floor up to its top, which falls from TopZ0 at
+// X0 to TopZ1 at X1), the top in slot 1; around its foot's middle, where
+// its actor stands.
+TArray<FStaticMeshTriangle> RigidRampTriangles(FLOAT X0, FLOAT X1, FLOAT HalfY, FLOAT TopZ0, FLOAT TopZ1)
+{
+	TArray<FStaticMeshTriangle> Out = appMeshKitCrate();
+	const FLOAT MidX = 0.5f * (X0 + X1);
+	for (FStaticMeshTriangle& T : Out)
+		for (FVector& V : T.Vertices)
+		{
+			const FLOAT t = V.X > 0.f ? 1.f : 0.f;
+			V = FVector(X0 + (X1 - X0) * t - MidX, V.Y > 0.f ? HalfY : -HalfY,
+			            V.Z > 0.f ? TopZ0 + (TopZ1 - TopZ0) * t - RigidFxFloor : 0.f);
+		}
+	return Out;
+}
 } // namespace
 
 UBOOL appGenerateRigidFixture(const FContentContext& Context)
@@ -164,14 +184,17 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 	{
 		M.Level->Model = Room;
 		AZoneInfo* Zone = static_cast<AZoneInfo*>(M.Spawn(AZoneInfo::StaticClass(), FVector(0, 0, 0)));
-		// The start ("Start", the navigation list's only point) looks east
-		// at the door, the ball's way and the hovering crate.
+		// The start ("Start", the navigation list's only point) stands by
+		// the south wall and looks north across the room: the ramp on the
+		// right (the west), the ball's way across the middle, the door and
+		// the hovering crate on the left and the stack at the back.
 		ANavigationPoint* Start =
-		    Zone ? static_cast<ANavigationPoint*>(M.Spawn(APlayerStart::StaticClass(), FVector(-400, -300, -150)))
+		    Zone ? static_cast<ANavigationPoint*>(M.Spawn(APlayerStart::StaticClass(), FVector(-100, -470, -150)))
 		         : nullptr;
 		bOk = Start != nullptr;
 		if (Start)
 		{
+			Start->Rotation = FRotator(0, 16384, 0);
 			Start->Tag = FName(TEXT("Start"));
 			M.Level->GetLevelInfo()->NavigationPointList = Start;
 		}
@@ -196,6 +219,28 @@ UBOOL appGenerateRigidFixture(const FContentContext& Context)
 		Ramp.AddItem(FPlane(0, -1, 0, 60.f));
 		Ramp.AddItem(FPlane(0, 0, -1, -RigidFxFloor));
 		bOk = M.Solid(Ramp);
+		// The brush only blocks: a mesh of its shape shows it, blocking
+		// nothing.
+		const FLOAT RampX0 = -500.f, RampX1 = -130.f;
+		auto RampTop = [&](FLOAT X) { return RigidFxFloor + (-100.f - X) / 3.f; };
+		UStaticMesh* RampMesh =
+		    bOk ? appMeshKitBuild(M.Pkg, TEXT("RigidRamp"),
+		                          RigidRampTriangles(RampX0, RampX1, 60.f, RampTop(RampX0), RampTop(RampX1)), 2, M.Error)
+		        : nullptr;
+		AActor* RampLook =
+		    RampMesh ? M.Spawn(AStaticMeshActor::StaticClass(), FVector(0.5f * (RampX0 + RampX1), 0.f, RigidFxFloor))
+		             : nullptr;
+		bOk = RampLook != nullptr;
+		if (RampLook)
+		{
+			RampLook->Tag = FName(TEXT("Ramp"));
+			RampLook->bStatic = 0;
+			RampLook->bNoDelete = 1;
+			RampLook->bCollideActors = 0;
+			RampLook->bBlockActors = 0;
+			RampLook->bBlockKarma = 0;
+			M.Look(RampLook, RampMesh, 1.f, FVector(1, 1, 1), GRigidRampSides, GRigidRampTop);
+		}
 		// The stack: three crates above each other, 8 apart.
 		for (INT i = 0; i < 3 && bOk; i++)
 		{
