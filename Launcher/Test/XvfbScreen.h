@@ -357,9 +357,12 @@ protected:
 		                                      "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"};
 		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
 		Argv.insert(Argv.end(), Args.begin(), Args.end());
+		// An earlier run's log in the same home would answer for this run
+		// until the program opens its own.
+		const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
+		unlink(LogPath.c_str());
 		const pid_t Pid = SpawnWith(Argv, Env);
 		ASSERT_GT(Pid, 0);
-		const std::string LogPath = ZrKorrin::UserDir(Root) + "Korrin.log";
 		for (int i = 0; i < 600; i++)
 		{
 			Log = ZrKorrin::ReadFile(LogPath);
