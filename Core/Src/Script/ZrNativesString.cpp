@@ -147,7 +147,7 @@ UBOOL StringFits(FFrame& Stack, const TCHAR* What, INT ALen, INT Extra, INT BLen
 		return 1;
 	}
 	Stack.Reportf(NAME_Warning, TEXT("%s refused: its string of %i characters would pass the string length cap of %i"),
-	              What, INT(Len > MAXINT ? MAXINT : Len), INT(SCRIPT_MAX_STRING_LEN));
+	              What, INT(Len > SQWORD(MAXINT) ? SQWORD(MAXINT) : Len), INT(SCRIPT_MAX_STRING_LEN));
 	return 0;
 }
 
@@ -462,7 +462,7 @@ void execRepl(UObject*, FFrame& Stack, void* Res)
 	// string is the first replacement's or the last one's.
 	const SQWORD Step = SQWORD(With.Len()) - MatchLen;
 	const SQWORD Longest = SQWORD(Src.Len()) + (Step > 0 ? Step * At.Num() : Step);
-	if (!StringFits(Stack, TEXT("Repl"), INT(Longest > MAXINT ? MAXINT : Longest), 0, 0))
+	if (!StringFits(Stack, TEXT("Repl"), INT(Longest > SQWORD(MAXINT) ? SQWORD(MAXINT) : Longest), 0, 0))
 	{
 		// Refused, the result is the source as it was.
 		Result(Res, Src);

@@ -272,7 +272,7 @@ TArray<FVector> AccumulateNormals(const TArray<FVector>& Points, const TArray<FM
 		for (INT c = 0; c < 3; c++)
 		{
 			const INT W = Faces(f).iWedge[c];
-			P[c] = W < Wedges.Num() ? Wedges(W).VertexIndex : INDEX_NONE;
+			P[c] = W < Wedges.Num() ? INT(Wedges(W).VertexIndex) : INT(INDEX_NONE);
 			bGood = bGood && P[c] >= 0 && P[c] < Points.Num();
 		}
 		if (!bGood)
@@ -614,7 +614,7 @@ void USkeletalMesh::ExtractRigidParts(INT LodIndex, INT MinIndices, INT MaxParts
 		for (INT c = 0; c < 3; c++)
 		{
 			const INT W = F.iWedge[c];
-			const INT P = W < Model.Wedges.Num() ? Model.Wedges(W).VertexIndex : INDEX_NONE;
+			const INT P = W < Model.Wedges.Num() ? INT(Model.Wedges(W).VertexIndex) : INT(INDEX_NONE);
 			if (P < 0 || P >= PairCount.Num() || PairCount(P) != 1)
 				return INDEX_NONE;
 			if (c > 0 && SingleBone(P) != Bone)

@@ -121,7 +121,7 @@ void OpenVoice(ULevel* Level, UNetConnection* Connection, const TCHAR* Str)
 	if (!Channel)
 		return;
 	const UGameEngine* GameEngine = Cast<UGameEngine>(Level->Engine);
-	const DWORD Flags = GameEngine && GameEngine->bVoiceActivation ? VOICE_AllowActivation : 0;
+	const DWORD Flags = GameEngine && GameEngine->bVoiceActivation ? DWORD(VOICE_AllowActivation) : DWORD(0);
 	FVoiceInfo* Info = FVoiceInfo::Make(Codec, PlayerID, UAudioSubsystem::CodecPacketSize[CODEC_TO_INDEX(Codec)],
 	                                    Flags, BYTE(Slot));
 	Driver->VoiceInfos[Slot] = Info;

@@ -320,7 +320,7 @@ TEST_F(ParticleSystem, RenderDrawsEnabledEmittersForAViewerThatShowsParticles)
 	};
 	for (const auto& C : Cases)
 	{
-		Viewer->ShowFlags = C.bShow ? SHOW_Particles : 0;
+		Viewer->ShowFlags = C.bShow ? DWORD(SHOW_Particles) : DWORD(0);
 		Viewport->bDebugBounds = C.bBounds;
 		FParticleRecordingInterface RI;
 		Actor->Render(nullptr, &Scene, nullptr, &RI);

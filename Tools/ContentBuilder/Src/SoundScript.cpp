@@ -79,7 +79,7 @@ UBOOL appAddSoundScript(FScriptClassBuilder& B, const TCHAR* ClassName, FString&
 		{
 			// DemoPlaySound is also the event the others send.
 			const DWORD Flags = DWORD(FUNC_Native) | SOUND_FUNC_Final |
-			                    (appStrcmp(N.Name, TEXT("DemoPlaySound")) == 0 ? SOUND_FUNC_Event : 0);
+			                    (appStrcmp(N.Name, TEXT("DemoPlaySound")) == 0 ? DWORD(SOUND_FUNC_Event) : DWORD(0));
 			UFunction* F = B.AddFunction(N.Name, Flags, nullptr, N.Number);
 			if (!F)
 				break;
