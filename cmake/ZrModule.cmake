@@ -178,6 +178,21 @@ function(zr_links LIB WANT OUT)
   endforeach()
 endfunction()
 
+# zr_pch_launcher(<target>): a target that makes or reads a precompiled
+# header compiles through the compiler cache's precompiled-header launcher.
+function(zr_pch_launcher TARGET)
+  if(ZR_CCACHE_PCH_LAUNCHER)
+    set_target_properties(${TARGET} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
+  endif()
+endfunction()
+
+# zr_pch_reader(<target>): <target> reads a precompiled header; one the
+# compiler cannot use is an error, never a silent fall-back to the slow path.
+function(zr_pch_reader TARGET)
+  target_compile_options(${TARGET} PRIVATE -Werror=invalid-pch)
+  zr_pch_launcher(${TARGET})
+endfunction()
+
 # zr_test_headers(<test executable> <library under test>)
 #
 # About half of a test file's compile time goes into the headers every test
@@ -210,15 +225,10 @@ function(zr_test_headers TARGET LIB)
     target_link_libraries(${HOST} PRIVATE ${LIB} GTest::gtest)
     set_target_properties(${HOST} PROPERTIES UNITY_BUILD OFF)
     target_precompile_headers(${HOST} PRIVATE <gtest/gtest.h> <string> <vector> <${UMBRELLA}.h>)
-    if(ZR_CCACHE_PCH_LAUNCHER)
-      set_target_properties(${HOST} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
-    endif()
+    zr_pch_launcher(${HOST})
   endif()
   target_precompile_headers(${TARGET} REUSE_FROM ${HOST})
-  target_compile_options(${TARGET} PRIVATE -Werror=invalid-pch)
-  if(ZR_CCACHE_PCH_LAUNCHER)
-    set_target_properties(${TARGET} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
-  endif()
+  zr_pch_reader(${TARGET})
 endfunction()
 
 # zr_unity_headers(<target> [HOST <name>])
@@ -261,16 +271,11 @@ function(zr_unity_headers TARGET)
       endif()
       set_target_properties(${U_HOST} PROPERTIES UNITY_BUILD OFF)
       target_precompile_headers(${U_HOST} PRIVATE <Engine.h>)
-      if(ZR_CCACHE_PCH_LAUNCHER)
-        set_target_properties(${U_HOST} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
-      endif()
+      zr_pch_launcher(${U_HOST})
     endif()
     target_precompile_headers(${TARGET} REUSE_FROM ${U_HOST})
   endif()
-  target_compile_options(${TARGET} PRIVATE -Werror=invalid-pch)
-  if(ZR_CCACHE_PCH_LAUNCHER)
-    set_target_properties(${TARGET} PROPERTIES CXX_COMPILER_LAUNCHER "${ZR_CCACHE_PCH_LAUNCHER}")
-  endif()
+  zr_pch_reader(${TARGET})
 endfunction()
 
 # What a program or test program needs when it runs: the programs it

@@ -1,2 +1,3 @@
-// Compiled only so that the build makes the tests' precompiled headers
-// (zr_test_headers in cmake/ZrModule.cmake); it holds nothing of its own.
+// Compiled only so that the build makes the precompiled headers that
+// several targets share (zr_test_headers and zr_unity_headers in
+// cmake/ZrModule.cmake); it holds nothing of its own.
