@@ -8,6 +8,7 @@
 // beside it. Skipped when Xvfb is not on PATH.
 #include "CraftFixtureLayout.h"
 #include "KorrinProcess.h"
+#include "SoftwareGL.h"
 #include "ViewProjection.h"
 #include "XvfbScreen.h"
 
@@ -59,10 +60,11 @@ TEST_F(CraftFixtureView, AClientDrawsTheBeamBetweenTwoBalls)
 
 	ZrXvfb::FScreen Screen;
 	ASSERT_TRUE(Screen.Start(Root + "/fb"));
-	const pid_t Client = ZrXvfb::SpawnWith({ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port), "-windowed"},
-	                                       {"HOME=" + Root + "/client/home", "XDG_DATA_HOME=" + Root + "/client/xdg",
-	                                        "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
-	                                        "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"});
+	const pid_t Client =
+	    ZrXvfb::SpawnWith({ZR_KORRIN_EXE, "127.0.0.1:" + std::to_string(Port), "-windowed"},
+	                      {"HOME=" + Root + "/client/home", "XDG_DATA_HOME=" + Root + "/client/xdg",
+	                       "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display, "LIBGL_ALWAYS_SOFTWARE=1",
+	                       ZrShaderCacheVar(), ZrRasterThreadsVar(), "ALSOFT_DRIVERS=null"});
 	ASSERT_GT(Client, 0);
 
 	// The beam's segment on the screen, kept inside the balls' ends.

@@ -5,6 +5,7 @@
 // without a sound device the terminal shows none of alsa-lib's or OpenAL
 // Soft's messages, the log says so once and the game goes on silent.
 #include "ProgramRun.h"
+#include "SoftwareGL.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
 	            int StdinFd = -1)
 	{
 		std::vector<std::string> Vars = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-		                                 "SDL_VIDEODRIVER=dummy"};
+		                                 "SDL_VIDEODRIVER=dummy", ZrShaderCacheVar(), ZrRasterThreadsVar()};
 		Vars.insert(Vars.end(), Env.begin(), Env.end());
 		std::vector<std::string> Words = {ZR_KORRIN_EXE};
 		Words.insert(Words.end(), Args.begin(), Args.end());

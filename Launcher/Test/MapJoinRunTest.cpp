@@ -5,6 +5,7 @@
 // level up for play, and both must still run when the pair's time is up.
 // A map that fails is named with the reason and the end of both logs.
 // The maps are listed when the test runs: a new map is joined too.
+#include "SoftwareGL.h"
 #include "XvfbScreen.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,8 @@ struct FPair
 			mkdir((Root + "/fb").c_str(), 0700);
 			if (!Screen->Start(Root + "/fb"))
 				return Fail("no Xvfb screen");
-			Env.insert(Env.end(), {"SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen->Display, "LIBGL_ALWAYS_SOFTWARE=1"});
+			Env.insert(Env.end(), {"SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen->Display, "LIBGL_ALWAYS_SOFTWARE=1",
+			                       ZrShaderCacheVar(), ZrRasterThreadsVar()});
 			Args.push_back("-windowed");
 		}
 		else
@@ -192,7 +194,7 @@ struct FPair
 			}
 			else if (Elapsed() > UpSeconds)
 				Fail(ClientText.find(Up) == std::string::npos ? "the client did not bring the level up for play"
-				                                           : "the server logged no join");
+				                                              : "the server logged no join");
 			return;
 		}
 		if (Elapsed() >= PlaySeconds)
@@ -304,6 +306,7 @@ TEST_F(MapJoinRun, WindowedClientsJoin)
 {
 	if (!ZrXvfb::OnPath("Xvfb"))
 		GTEST_SKIP() << "Xvfb is not installed";
-	const std::vector<std::string> Failures = JoinAll({"AIFixture", "FixtureRoom", "PhysicsFixture"}, WindowedPairs, true);
+	const std::vector<std::string> Failures =
+	    JoinAll({"AIFixture", "FixtureRoom", "PhysicsFixture"}, WindowedPairs, true);
 	EXPECT_TRUE(Failures.empty()) << Joined(Failures);
 }

@@ -10,8 +10,9 @@
 // render device it was asked to store in its ini. Skipped without Xvfb or
 // xdotool.
 #include "MenuControlsLayout.h"
-#include "MenuWidgetsLayout.h"
 #include "MenuRunSupport.h"
+#include "MenuWidgetsLayout.h"
+#include "SoftwareGL.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,10 @@ struct FWidgetsFrame
 	std::vector<BYTE> RGB;
 	bool Whole() const { return RGB.size() == 640 * 480 * 3; }
 	const BYTE* At(int X, int Y) const { return &RGB[(size_t(Y) * 640 + X) * 3]; }
-	bool Is(int X, int Y, const unsigned char* C, int Tolerance = 2) const { return PixelNear(RGB, X, Y, C, Tolerance); }
+	bool Is(int X, int Y, const unsigned char* C, int Tolerance = 2) const
+	{
+		return PixelNear(RGB, X, Y, C, Tolerance);
+	}
 	std::string Describe(int X, int Y) const { return DescribePixel(RGB, X, Y); }
 	// The pixels of [X0, X1) x [Y0, Y1) that are not C: none is "".
 	std::string NotAll(int X0, int Y0, int X1, int Y1, const unsigned char* C) const
@@ -100,8 +104,9 @@ protected:
 		const std::string Opener = Root + "/bin/xdg-open";
 		FILE* F = fopen(Opener.c_str(), "w");
 		ASSERT_NE(F, nullptr);
-		fprintf(F, "#!/bin/sh\n{ echo \"$#\"; for A in \"$@\"; do echo \"$A\"; done; } > '%s/opened.tmp'\n"
-		           "mv '%s/opened.tmp' '%s/opened'\n",
+		fprintf(F,
+		        "#!/bin/sh\n{ echo \"$#\"; for A in \"$@\"; do echo \"$A\"; done; } > '%s/opened.tmp'\n"
+		        "mv '%s/opened.tmp' '%s/opened'\n",
 		        Root.c_str(), Root.c_str(), Root.c_str());
 		fclose(F);
 		chmod(Opener.c_str(), 0700);
@@ -117,9 +122,15 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	ASSERT_TRUE(Screen.Start(Root + "/fb"));
 	const std::string D = Screen.Display;
 	const char* Path = getenv("PATH");
-	const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-	                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + D, "LIBGL_ALWAYS_SOFTWARE=1",
-	                                      "ALSOFT_DRIVERS=null", "PATH=" + Root + "/bin:" + (Path ? Path : "/usr/bin:/bin"),
+	const std::vector<std::string> Env = {"HOME=" + Root + "/home",
+	                                      "XDG_DATA_HOME=" + Root + "/xdg",
+	                                      "SDL_VIDEODRIVER=x11",
+	                                      "DISPLAY=" + D,
+	                                      "LIBGL_ALWAYS_SOFTWARE=1",
+	                                      ZrShaderCacheVar(),
+	                                      ZrRasterThreadsVar(),
+	                                      "ALSOFT_DRIVERS=null",
+	                                      "PATH=" + Root + "/bin:" + (Path ? Path : "/usr/bin:/bin"),
 	                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
 	                                      ":print_suppressions=0:use_tls=0"};
 	pid_t Pid = SpawnWith({ZR_KORRIN_EXE, "MenuWidgets", "-windowed"}, Env);
@@ -150,8 +161,7 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		}
 		return F;
 	};
-	auto Move = [&](float X, float Y)
-	{ return XDo(D, {"mousemove", std::to_string(int(X)), std::to_string(int(Y))}); };
+	auto Move = [&](float X, float Y) { return XDo(D, {"mousemove", std::to_string(int(X)), std::to_string(int(Y))}); };
 	// The pointer parked in the room, away from every control and widget.
 	const int PX = 460, PY = 420;
 	auto PointerAt = [&](const FWidgetsFrame& F, int X, int Y)
@@ -329,7 +339,8 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 	// The combo box's list is not dropped yet.
 	const int DropTop = int(Combo.T - (ListRow * float(ComboItems) + 2.f * float(ComboListInset)) - 1.f);
 	const int DropX = int(Combo.R()) - 10;
-	EXPECT_TRUE(F.Is(DropX, (DropTop + int(Combo.T)) / 2, BackdropColor)) << F.Describe(DropX, (DropTop + int(Combo.T)) / 2);
+	EXPECT_TRUE(F.Is(DropX, (DropTop + int(Combo.T)) / 2, BackdropColor))
+	    << F.Describe(DropX, (DropTop + int(Combo.T)) / 2);
 
 	// A click on the third row (hot tracking highlights it), then a wheel
 	// step: the list scrolls by the bar's step and the grip follows.

@@ -6,6 +6,7 @@
 // cleanly on SIGTERM; the music plays in both channels, also after
 // STOPSOUNDS, and a stream is heard to its end before its StreamFinished.
 // Without a device the game runs silent. Skipped when Xvfb is not on PATH.
+#include "SoftwareGL.h"
 #include "SoundFixtureLayout.h"
 #include "WaveAnalysis.h"
 #include "XvfbScreen.h"
@@ -68,6 +69,8 @@ protected:
 		                                      "SDL_VIDEODRIVER=x11",
 		                                      "DISPLAY=" + Screen.Display,
 		                                      "LIBGL_ALWAYS_SOFTWARE=1",
+		                                      ZrShaderCacheVar(),
+		                                      ZrRasterThreadsVar(),
 		                                      "ALSOFT_DRIVERS=wave",
 		                                      "ALSOFT_CONF=" + WriteConfig(WaveFile),
 		                                      "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS
@@ -334,13 +337,12 @@ TEST_F(SoundFixtureRun, TheMusicPlayerReadsTagsAndPausesItsSong)
 	EXPECT_EQ(Exit, 0) << Log;
 	EXPECT_EQ(Log.find("Error creating music player!"), std::string::npos) << Log;
 	EXPECT_EQ(Log.find("Critical: "), std::string::npos) << Log;
-	for (const char* Line : {"ScriptLog: TestStreamPlayer playlist entries 3", "ScriptLog: TestStreamPlayer entry TaggedV1.ogg",
-	                         "ScriptLog: TestStreamPlayer entry TaggedV2.ogg", "ScriptLog: TestStreamPlayer entry Untagged.ogg",
-	                         "MusicPlayer: TAGDUMP: ", "  == V2 Tag ==  ",
-	                         "     Frame: TIT2 Title/songname/content description", "            Hello",
-	                         "     Title: SONG", "     Track: 7", "ScriptLog: TestStreamPlayer title SONG",
-	                         "ScriptLog: TestStreamPlayer track 7", "MusicPlayer: No tags!",
-	                         "ScriptLog: TestStreamPlayer IsPaused True"})
+	for (const char* Line :
+	     {"ScriptLog: TestStreamPlayer playlist entries 3", "ScriptLog: TestStreamPlayer entry TaggedV1.ogg",
+	      "ScriptLog: TestStreamPlayer entry TaggedV2.ogg", "ScriptLog: TestStreamPlayer entry Untagged.ogg",
+	      "MusicPlayer: TAGDUMP: ", "  == V2 Tag ==  ", "     Frame: TIT2 Title/songname/content description",
+	      "            Hello", "     Title: SONG", "     Track: 7", "ScriptLog: TestStreamPlayer title SONG",
+	      "ScriptLog: TestStreamPlayer track 7", "MusicPlayer: No tags!", "ScriptLog: TestStreamPlayer IsPaused True"})
 		EXPECT_NE(Log.find(Line), std::string::npos) << Line << "\n" << Log;
 	// The song's 440 Hz tone is heard for about the second before the pause,
 	// shorter than the song's two seconds.

@@ -12,6 +12,7 @@
 #include "ZrLaunch.h"
 
 #include "MissingEngineIni.h"
+#include "SoftwareGL.h"
 
 #include <gtest/gtest.h>
 
@@ -261,8 +262,8 @@ protected:
 	}
 	std::vector<std::string> ProgramEnv() const
 	{
-		return {DisplayVar(Server.Display), "SDL_VIDEODRIVER=x11", "HOME=" + Root + "/home",
-		        "XDG_DATA_HOME=" + Root + "/xdg"};
+		return {DisplayVar(Server.Display),       "SDL_VIDEODRIVER=x11", "HOME=" + Root + "/home",
+		        "XDG_DATA_HOME=" + Root + "/xdg", ZrShaderCacheVar(),    ZrRasterThreadsVar()};
 	}
 	FXvfb Server;
 	std::string Root;
@@ -335,8 +336,9 @@ void RegisterSplashTestEngine()
 int RunLauncherWithSplash(const std::string& Root, std::vector<const char*> Args)
 {
 	const std::string Install = Root + "/install";
-	if (system(("mkdir -p '" + Install + "/System' '" + Install + "/Help' && cp '" ZR_SYSTEM_DIR "/DefUser.ini' '" ZR_SYSTEM_DIR "/Packages.md5' '" +
-	            Install + "/System/' && cp '" + GSplashBitmap + "' '" + Install + "/Help/'")
+	if (system(("mkdir -p '" + Install + "/System' '" + Install +
+	            "/Help' && cp '" ZR_SYSTEM_DIR "/DefUser.ini' '" ZR_SYSTEM_DIR "/Packages.md5' '" + Install +
+	            "/System/' && cp '" + GSplashBitmap + "' '" + Install + "/Help/'")
 	               .c_str()) != 0)
 		return 90;
 	std::ofstream Ini(Install + "/System/Default.ini");

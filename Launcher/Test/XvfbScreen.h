@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KorrinProcess.h"
+#include "SoftwareGL.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -216,7 +217,6 @@ public:
 	}
 };
 
-
 // A test that runs the real program on a screen of its own, in a fresh home
 // under Root.
 class FXvfbRunTest : public testing::Test
@@ -247,6 +247,8 @@ protected:
 		        "SDL_VIDEODRIVER=x11",
 		        "DISPLAY=" + Screen.Display,
 		        "LIBGL_ALWAYS_SOFTWARE=1",
+		        ZrShaderCacheVar(),
+		        ZrRasterThreadsVar(),
 		        "ALSOFT_DRIVERS=null",
 		        "LSAN_OPTIONS=suppressions=" ZR_CLIENT_LSAN_SUPPRESSIONS ":print_suppressions=0:use_tls=0"};
 	}
@@ -352,9 +354,10 @@ protected:
 	{
 		FScreen Screen;
 		ASSERT_TRUE(Screen.Start(Root + "/fb"));
-		const std::vector<std::string> Env = {"HOME=" + Root + "/home", "XDG_DATA_HOME=" + Root + "/xdg",
-		                                      "SDL_VIDEODRIVER=x11", "DISPLAY=" + Screen.Display,
-		                                      "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"};
+		const std::vector<std::string> Env = {"HOME=" + Root + "/home",  "XDG_DATA_HOME=" + Root + "/xdg",
+		                                      "SDL_VIDEODRIVER=x11",     "DISPLAY=" + Screen.Display,
+		                                      "LIBGL_ALWAYS_SOFTWARE=1", ZrShaderCacheVar(),
+		                                      ZrRasterThreadsVar(),      "ALSOFT_DRIVERS=null"};
 		std::vector<std::string> Argv = {ZR_KORRIN_EXE};
 		Argv.insert(Argv.end(), Args.begin(), Args.end());
 		// An earlier run's log in the same home would answer for this run

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Core.h"
+#include "SoftwareGL.h"
 #include "TestTempDirs.h"
 
 #include <cstdlib>
@@ -28,6 +29,7 @@ inline bool ZrUseFixtureDisplay(const char* DisplayFile, std::string& Error)
 	setenv("DISPLAY", (":" + Number).c_str(), 1);
 	setenv("SDL_VIDEODRIVER", "x11", 1);
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+	ZrUseSoftwareGL();
 	appStrcpy(GCmdLine, TEXT(" -NOGAMMA"));
 	return true;
 }

@@ -3,17 +3,18 @@
 // directory, the executable's own start (ZrTestStartProcess), one folder
 // for the run's temporary folders and, after every test, a walk over every
 // live object's references.
-#include <stdlib.h>
-#include "ZrMalloc.h"
 #include "ZrCoreClasses.h"
+#include "ZrMalloc.h"
 #include "ZrName.h"
 #include "ZrObjBas.h"
 #include "ZrObject.h"
 #include "ZrObjectRefs.h"
 #include "ZrPlatform.h"
+#include <stdlib.h>
 
 #include "ChildTests.h"
 #include "ObjectTestSupport.h"
+#include "SoftwareGL.h"
 #include "TestTempDirs.h"
 #include "ZrTestMain.h"
 
@@ -43,9 +44,7 @@ class FObjectsStayWalkable : public testing::EmptyTestEventListener
 
 // Executables that start nothing up front (their tests start what they
 // need) keep this empty default.
-__attribute__((weak)) void ZrTestStartProcess()
-{
-}
+__attribute__((weak)) void ZrTestStartProcess() {}
 
 void ZrTestStartObjectSystem()
 {
@@ -58,6 +57,7 @@ int main(int argc, char** argv)
 	// Programs the tests start (and devices they open) play into OpenAL
 	// Soft's null backend unless a test picks another.
 	setenv("ALSOFT_DRIVERS", "null", 0);
+	ZrUseSoftwareGL();
 	ZrHideChildTests();
 	appInstallDefaultMalloc();
 	// Death tests fork; the thread-safe style re-executes the binary so that

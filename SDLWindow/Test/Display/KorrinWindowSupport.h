@@ -4,6 +4,8 @@
 // SIGTERM.
 #pragma once
 
+#include "SoftwareGL.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -182,9 +184,11 @@ protected:
 				Args.push_back(E);
 		// Sound plays into OpenAL Soft's null backend unless a test says
 		// otherwise.
-		std::vector<std::string> Env = {"HOME=" + Root, "XDG_DATA_HOME=" + Root + "/xdg", "DISPLAY=" + Disp,
-		                                "SDL_VIDEODRIVER=x11", "PATH=/usr/bin:/bin",
-		                                "LSAN_OPTIONS=" + std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")};
+		std::vector<std::string> Env = {
+		    "HOME=" + Root,       "XDG_DATA_HOME=" + Root + "/xdg",
+		    "DISPLAY=" + Disp,    "SDL_VIDEODRIVER=x11",
+		    "PATH=/usr/bin:/bin", ZrShaderCacheVar(),
+		    ZrRasterThreadsVar(), "LSAN_OPTIONS=" + std::string(getenv("LSAN_OPTIONS") ? getenv("LSAN_OPTIONS") : "")};
 		bool Drivers = false;
 		for (const std::string& E : ExtraEnv)
 			Drivers = Drivers || E.rfind("ALSOFT_DRIVERS=", 0) == 0;

@@ -5,6 +5,7 @@
 // with the loopback brought up), otherwise on 127.0.0.1 with a free port.
 #pragma once
 
+#include "SoftwareGL.h"
 #include "TestSupport.h"
 #include "UdpRelay.h"
 
@@ -218,8 +219,8 @@ public:
 			const size_t At = Ini.find(Line);
 			if (At != std::string::npos)
 				Ini.insert(At + 1, "DownloadManagers=IpDrv.HTTPDownload\n");
-			Ini += "\n[IpDrv.HTTPDownload]\nDownloadParams=" + HttpParams + "\nUseCompression=" +
-			       (bHttpCompressed ? "True" : "False") + "\n";
+			Ini += "\n[IpDrv.HTTPDownload]\nDownloadParams=" + HttpParams +
+			       "\nUseCompression=" + (bHttpCompressed ? "True" : "False") + "\n";
 		}
 		if (Who != "server" && !ClientRedirect.empty())
 			Ini += "\n[IpDrv.TcpNetDriver]\nClientRedirectURLs=" + ClientRedirect + "\n";
@@ -254,10 +255,11 @@ public:
 // Starts a program with HOME and XDG_DATA_HOME in Who's folder, SDL's
 // dummy video driver unless Extra (more environment) names another.
 inline pid_t Spawn(const FProcessRoot& R, const std::string& Who, const std::vector<std::string>& Words,
-            const std::string& Stdout, const std::vector<std::string>& Extra = {}, int Stdin = -1)
+                   const std::string& Stdout, const std::vector<std::string>& Extra = {}, int Stdin = -1)
 {
 	std::vector<std::string> Env = {"HOME=" + R.Root + "/" + Who + "/home",
-	                                "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg", "PATH=/usr/bin:/bin"};
+	                                "XDG_DATA_HOME=" + R.Root + "/" + Who + "/xdg", "PATH=/usr/bin:/bin",
+	                                ZrShaderCacheVar(), ZrRasterThreadsVar()};
 	bool bVideo = false;
 	for (const std::string& E : Extra)
 		bVideo = bVideo || E.rfind("SDL_VIDEODRIVER=", 0) == 0;
@@ -347,7 +349,7 @@ public:
 
 // Runs the probe to its end; its standard output.
 inline std::string Probe(const FProcessRoot& R, std::vector<std::string> Args, int* Status = nullptr,
-                  const std::string& Who = "probe")
+                         const std::string& Who = "probe")
 {
 	R.WriteIni(Who, "NetProbe.ini", 0, false);
 	std::vector<std::string> Words = {ZR_NETPROBE_EXE};
