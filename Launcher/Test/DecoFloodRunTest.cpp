@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 // Seconds a run may take to come up and to build its terrain: a bound on
 // the test, not a figure it checks.
-const double UpSeconds = 150.0;
+const double RunUpSeconds = 150.0;
 // How much later than the bare map the flood may come up and build.
 const double LaterSeconds = 10.0;
 // Memory the flood may use beyond its decorations' records.
@@ -56,12 +56,6 @@ long PeakKiB(pid_t Pid)
 		if (Line.rfind("VmHWM:", 0) == 0)
 			return std::stol(Line.substr(6));
 	return -1;
-}
-
-bool Running(pid_t Pid)
-{
-	int Status = 0;
-	return Pid > 0 && waitpid(Pid, &Status, WNOHANG) == 0;
 }
 
 // One map's dedicated server and joined client, with the figures taken.
@@ -129,7 +123,7 @@ struct FFloodRun
 			if (Client <= 0)
 				Failure = "the client did not start";
 		}
-		else if (ServerUp < 0.0 && Seconds(ServerStart) > UpSeconds)
+		else if (ServerUp < 0.0 && Seconds(ServerStart) > RunUpSeconds)
 			Failure = "the server did not come up";
 		if (ServerUp < 0.0 || !Failure.empty())
 			return;
@@ -141,7 +135,7 @@ struct FFloodRun
 		else if (ClientText.find(": built ") != std::string::npos &&
 		         ClientText.find(" decorations in ") != std::string::npos)
 			ClientBuilt = Seconds(ClientStart);
-		else if (Seconds(ClientStart) > UpSeconds)
+		else if (Seconds(ClientStart) > RunUpSeconds)
 			Failure = "the client did not build the terrain";
 	}
 
@@ -201,7 +195,7 @@ TEST_F(DecoFloodRun, TheCappedFloodLoadsAndFitsBesideTheBareMap)
 	ASSERT_GT(FloodPort, 0);
 	Bare.Start(BarePort);
 	Flood.Start(FloodPort);
-	const auto Deadline = Clock::now() + std::chrono::seconds(long(3 * UpSeconds));
+	const auto Deadline = Clock::now() + std::chrono::seconds(long(3 * RunUpSeconds));
 	while (!(Bare.Done() && Flood.Done()) && Clock::now() < Deadline)
 	{
 		usleep(100000);

@@ -110,6 +110,13 @@ inline int FreePort(const std::set<int>& Taken)
 	return 0;
 }
 
+// Whether the child Pid still runs; one that has ended is reaped.
+inline bool Running(pid_t Pid)
+{
+	int Status = 0;
+	return Pid > 0 && waitpid(Pid, &Status, WNOHANG) == 0;
+}
+
 // One ini setting: section, key, value.
 struct FIniSetting
 {

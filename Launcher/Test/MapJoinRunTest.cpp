@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 // Seconds a pair may take to come up (server, then client), and how long
 // the joined client then plays before both are checked.
-const double UpSeconds = 90.0;
+const double PairUpSeconds = 90.0;
 const double PlaySeconds = 3.0;
 // Pairs that run at once.
 const size_t NullRenderPairs = 3;
@@ -51,12 +51,6 @@ std::vector<std::string> InstalledMaps()
 	}
 	std::sort(Maps.begin(), Maps.end());
 	return Maps;
-}
-
-bool Running(pid_t Pid)
-{
-	int Status = 0;
-	return Pid > 0 && waitpid(Pid, &Status, WNOHANG) == 0;
 }
 
 // The last Lines lines of a log.
@@ -161,7 +155,7 @@ struct FPair
 		const std::string ServerText = ServerLog();
 		if (ServerText.find("Critical: ") != std::string::npos)
 			return Fail("the server logged a critical error");
-		if (!Running(Server))
+		if (!ZrKorrin::Running(Server))
 		{
 			Server = -1;
 			return Fail("the server ended");
@@ -170,14 +164,14 @@ struct FPair
 		{
 			if (ServerText.find("Game engine initialized") != std::string::npos)
 				StartClient();
-			else if (Elapsed() > UpSeconds)
+			else if (Elapsed() > PairUpSeconds)
 				Fail("the server did not come up");
 			return;
 		}
 		const std::string ClientText = ClientLog();
 		if (ClientText.find("Critical: ") != std::string::npos)
 			return Fail("the client logged a critical error");
-		if (!Running(Client))
+		if (!ZrKorrin::Running(Client))
 		{
 			Client = -1;
 			return Fail("the client ended");
@@ -192,7 +186,7 @@ struct FPair
 				Phase = Playing;
 				Since = Clock::now();
 			}
-			else if (Elapsed() > UpSeconds)
+			else if (Elapsed() > PairUpSeconds)
 				Fail(ClientText.find(Up) == std::string::npos ? "the client did not bring the level up for play"
 				                                              : "the server logged no join");
 			return;
@@ -242,7 +236,7 @@ protected:
 		std::vector<std::unique_ptr<FPair>> Pairs;
 		std::vector<std::string> Failures;
 		size_t Next = 0;
-		const auto Deadline = Clock::now() + std::chrono::seconds(long(Maps.size() * (2 * UpSeconds + PlaySeconds)));
+		const auto Deadline = Clock::now() + std::chrono::seconds(long(Maps.size() * (2 * PairUpSeconds + PlaySeconds)));
 		while ((Next < Maps.size() || !Pairs.empty()) && Clock::now() < Deadline)
 		{
 			while (Pairs.size() < At && Next < Maps.size())

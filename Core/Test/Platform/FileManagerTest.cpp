@@ -34,7 +34,7 @@ std::string Pattern(size_t Size)
 	return S;
 }
 
-DWORD Le32(const std::string& S, size_t At)
+DWORD ReadLe32(const std::string& S, size_t At)
 {
 	return DWORD(BYTE(S[At])) | (DWORD(BYTE(S[At + 1])) << 8) | (DWORD(BYTE(S[At + 2])) << 16) |
 	       (DWORD(BYTE(S[At + 3])) << 24);
@@ -478,8 +478,8 @@ TEST_F(FFileManagerTest, CompressedChunksRoundTrip)
 	size_t At = 0;
 	while (At + 8 <= Packed.size())
 	{
-		const DWORD PackedSize = Le32(Packed, At);
-		Sizes.push_back(Le32(Packed, At + 4));
+		const DWORD PackedSize = ReadLe32(Packed, At);
+		Sizes.push_back(ReadLe32(Packed, At + 4));
 		EXPECT_LE(PackedSize, DWORD(COMPRESSED_CHUNK_MAX));
 		At += 8 + PackedSize;
 	}
@@ -532,7 +532,7 @@ TEST_F(FFileManagerTest, DamagedChunksFailWithoutDestination)
 	    {Corrupt, COPY_DecompFail},             // bad deflate data
 	    {MakeLe32(20) + MakeLe32(100) + std::string(20, 'q'), COPY_DecompFail},
 	    {Good.substr(0, Good.size() - 5), COPY_ReadFail},                           // cut data
-	    {MakeLe32(Le32(Good, 0)) + MakeLe32(10) + Good.substr(8), COPY_DecompFail}, // too small
+	    {MakeLe32(ReadLe32(Good, 0)) + MakeLe32(10) + Good.substr(8), COPY_DecompFail}, // too small
 	};
 	for (const FCase& C : Cases)
 	{
