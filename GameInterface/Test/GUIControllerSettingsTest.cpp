@@ -69,7 +69,9 @@ TEST_F(GUIControllerSettingsTest, WebAddressesPendAndAskAnExitLeavingFullScreenF
 		const size_t Toggles = C.bLaunched && C.bFullscreen ? 1u : 0u;
 		ASSERT_EQ(Viewport->Commands.size(), Toggles) << Narrow(C.URL);
 		if (Toggles)
+		{
 			EXPECT_EQ(Viewport->Commands[0], "togglefullscreen");
+		}
 		if (C.bLaunched)
 		{
 			ASSERT_NE(appPendingLaunchURL(), nullptr);

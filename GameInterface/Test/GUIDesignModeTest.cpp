@@ -262,7 +262,9 @@ TEST(GUIappSprintf, WritesAtMostItsCapacity)
 		EXPECT_EQ(Narrow(Out), C.Text) << C.Capacity;
 		// Nothing past the capacity is touched.
 		if (C.Capacity < 16)
+		{
 			EXPECT_EQ(Out[C.Capacity], TCHAR(0x7f7f)) << C.Capacity;
+		}
 	}
 	EXPECT_EQ(GUIappSprintf(0, Out, TEXT("%s"), TEXT("x")), 0);
 	EXPECT_EQ(GUIappSprintf(4, nullptr, TEXT("%s"), TEXT("x")), 0);

@@ -182,7 +182,9 @@ TEST_F(GUIStylesTest, FontsArePickedByWidthAndScaled)
 		UFont* Got = Font->GetFont(C.XRes);
 		EXPECT_EQ(Got, EngineFonts[C.Index]) << C.XRes << " of " << C.Names;
 		if (Got)
+		{
 			EXPECT_FLOAT_EQ(Got->Scale, C.Scale) << C.XRes;
+		}
 	}
 	// Only the first font, whatever the width.
 	Font->bScaledFont = 0;

@@ -125,7 +125,9 @@ TEST_F(AnimFixtureRun, TheFigureWalksWavesJumpsAndMovesOnTheServer)
 		{
 			EXPECT_NEAR(F.Hand[k], WantHand[k] + Actor[k], 0.1) << Line;
 			if (!bStartedThisTick)
+			{
 				EXPECT_NEAR(F.Weapon[k], WantWeapon[k] + Actor[k], 0.1) << Line;
+			}
 		}
 		Checked++;
 	}

@@ -171,7 +171,9 @@ TEST_F(CommandletRunTest, ServerReadsConsoleLinesAndEndsCleanly)
 		sleep(1);
 	}
 	if (MaxRate > 0)
+	{
 		EXPECT_NEAR(Closest, MaxRate, Allowed);
+	}
 
 	EXPECT_TRUE(Send("EXIT\n"));
 	const int Status = WaitForExit(Pid, 30);

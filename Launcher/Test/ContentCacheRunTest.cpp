@@ -159,7 +159,9 @@ TEST_F(ContentCacheRun, TheFirstRunExportsAndTheNextReadsTheFiles)
 	EXPECT_EQ(Second.find("Progress: "), std::string::npos) << Second;
 	for (const std::string& L : LinesOf(Second))
 		if (L.find("TG-") != std::string::npos)
+		{
 			EXPECT_EQ(L.rfind("ScriptLog: TestCacheLister Map TG-", 0), 0u) << L;
+		}
 	EXPECT_EQ(ReadFile(UserSystem() + "CacheRecords.qcl"), Records);
 }
 

@@ -339,7 +339,9 @@ TEST_F(CraftFixtureRun, TheCarIsDrivenAndItsGunsFollowThePost)
 	for (size_t i = 0; i < Throttle.size(); i++)
 	{
 		if (i)
+		{
 			EXPECT_GT(Throttle[i].Vel, Throttle[i - 1].Vel) << i;
+		}
 		TopGear = std::max(TopGear, Throttle[i].Gear);
 	}
 	EXPECT_GT(Throttle.front().Vel, 0.f);

@@ -629,7 +629,9 @@ TEST_F(FixtureRoomView, TheStartViewShowsWhatTheBoxesPredict)
 		const FLitCheck L = CheckLitFloor(Frame, Eye, 3.0);
 		EXPECT_GT(L.Checked, 150);
 		if (FIXROOM_FLOOR_LIGHT_MAPPED)
+		{
 			EXPECT_GT(L.Brightened, L.Checked / 8);
+		}
 		EXPECT_EQ(L.Wrong, 0) << L.Wrong << " of " << L.Checked << ", first " << L.First << ", largest " << L.Largest;
 		printf("lit floor: %d checked, %d brightened, largest difference %.1f\n", L.Checked, L.Brightened, L.Largest);
 

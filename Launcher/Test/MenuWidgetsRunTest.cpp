@@ -262,7 +262,9 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		for (const std::string& C : Checks)
 		{
 			if (bReport)
+			{
 				EXPECT_EQ(C, "");
+			}
 			bOk = bOk && C.empty();
 		}
 		return bOk;
@@ -328,7 +330,9 @@ TEST_F(MenuWidgetsRun, TheWidgetsDrawTheirPartsFollowThePointerAndOpenTheAddress
 		for (const std::string& C : Checks)
 		{
 			if (bReport)
+			{
 				EXPECT_EQ(C, "") << "grip at " << Position;
+			}
 			bOk = bOk && C.empty();
 		}
 		return bOk;

@@ -149,7 +149,9 @@ TEST_F(PlayInfoRun, SettingsLogsRecordsAndTheMapOnTheServer)
 	for (const std::string& Row : Deco)
 		EXPECT_LE(Row.size() - std::string("TestPlayerLister deco ").size(), 20u) << Row;
 	if (!Deco.empty())
+	{
 		EXPECT_EQ(Deco[0], "TestPlayerLister deco A runner from the") << Log;
+	}
 
 	// The settings on disk, private, and no forged line.
 	const std::string IniPath = UserDir() + "System/Korrin.ini";

@@ -109,7 +109,9 @@ TEST_F(RagdollFixtureRun, FiguresFallTheLiftedHangsAndTheOldestFreezesForTheThir
 	const std::vector<float>& Hung = Fig2[9].Z;
 	for (int b = 0; b < RagdollRunBones; b++)
 		if (b != RagdollRunHead)
+		{
 			EXPECT_LT(Hung[b], Hung[RagdollRunHead]) << b;
+		}
 	// Fig1, frozen at 3 s, stays put.
 	for (size_t k = 7; k < 10; k++)
 		for (int b = 0; b < RagdollRunBones; b++)

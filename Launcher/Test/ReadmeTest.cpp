@@ -250,7 +250,9 @@ TEST(Readme, TheTableHasARowForEveryMapOfTheInstallTreeAndEachTool)
 	// The benchmark maps are written with the benchmark programs only.
 	for (const std::string& Row : Rows)
 		if (!Maps.count(Row))
+		{
 			EXPECT_TRUE(!ZR_BENCH_MAPS_WRITTEN && Row.rfind("BenchMap", 0) == 0) << Row << " is no map of the tree";
+		}
 }
 
 TEST(Readme, EveryWindowedRowHasAPictureThatIsNoFlatFrame)

@@ -110,7 +110,9 @@ TEST_F(FALAudioTest, ASoundAtTheRootFollowsTheRootBone)
 			const FVector Expected = Flags ? Root : At;
 			EXPECT_NEAR((S.Location - Expected).Size(), 0.f, 1e-3f) << Flags;
 			if (Flags)
+			{
 				EXPECT_NEAR((Root - At).Size(), 100.f, 1e-2f);
+			}
 		}
 	}
 }

@@ -587,7 +587,9 @@ TEST_F(VehicleTickTest, ShakeFallsToNothingAtTheRadius)
 			EXPECT_EQ(Last("SetAmbientShake")->Number, C.RotPitch) << C.What;
 		}
 		if (C.Physics == PHYS_Walking)
+		{
 			EXPECT_FLOAT_EQ(Car->LastShakeTime, Info->TimeSeconds) << C.What;
+		}
 	}
 	PC->Player = nullptr;
 	Info->ControllerList = PC->NextController;

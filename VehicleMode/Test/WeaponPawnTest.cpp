@@ -247,7 +247,9 @@ TEST_F(WeaponPawn, FiresOnTheServerWhenTheGunIsReady)
 		EXPECT_EQ(ScriptCount(Seat->Gun, TEXT("Fires")), C.Fires) << C.What;
 		EXPECT_EQ(ScriptCount(Seat->Gun, TEXT("AltFires")), C.AltFires) << C.What;
 		if (C.Fires + C.AltFires)
+		{
 			EXPECT_EQ(ScriptField<AController*>(Seat->Gun, TEXT("Firer")), Bot) << C.What;
+		}
 		Seat->Controller = nullptr;
 	}
 	// A gun class without "AttemptFire" warns once; the ticks go on.

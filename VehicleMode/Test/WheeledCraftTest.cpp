@@ -472,9 +472,13 @@ TEST_F(WheeledCraft, UpdateVehicleContentDivisorsAndClientGear)
 		EXPECT_TRUE(std::isfinite(V->EngineRPM)) << C.What;
 		EXPECT_GE(V->EngineRPM, 0.01f) << C.What;
 		if (C.Rpm >= 0.f)
+		{
 			EXPECT_FLOAT_EQ(V->EngineRPM, C.Rpm) << C.What;
+		}
 		if (!(C.Dt > 0.f))
+		{
 			EXPECT_EQ(V->ActualSteering, 3.f) << C.What;
+		}
 	}
 	// The top ratio, whatever gear byte a client was sent.
 	V->NumPoweredWheels = 4.f;

@@ -257,12 +257,16 @@ TEST(NativesString, NothingGrowsAStringPastTheCap)
 			R = FCall(C.Number).Val(A).Val(ToFString(C.B)).Run<FString>();
 		EXPECT_EQ(R.Len(), C.Len);
 		if (C.Number == 322 || C.Number == 323)
+		{
 			EXPECT_EQ(A.Len(), C.Len);
+		}
 		const std::string Text = Log.Str();
 		EXPECT_EQ(CountOf(Text, "would pass the string length cap of 16777216"), C.bRefused ? 1 : 0) << Text;
 		// Refused, nothing was appended.
 		if (C.bRefused && R.Len())
+		{
 			EXPECT_EQ(R[R.Len() - 1], TCHAR('a'));
+		}
 	}
 }
 

@@ -179,7 +179,9 @@ TEST(Verify, DamagedCodeIsRefused)
 		EXPECT_FALSE(VerifyScript(F.Func, &Error)) << Case.Name;
 		EXPECT_GT(Error.Len(), 0) << Case.Name;
 		if (!strcmp(Case.Name, "jump into the middle of a statement"))
+		{
 			EXPECT_NE(Error.InStr(TEXT("jump into the middle of a statement")), INDEX_NONE) << ZrObjTest::Narrow(Error);
+		}
 	}
 }
 
@@ -212,7 +214,9 @@ TEST(Verify, DeeplyNestedCallsEndTheWalk)
 	F.SetCode(Ending(C));
 	FString Error;
 	if (!VerifyScript(F.Func, &Error))
+	{
 		EXPECT_NE(Error.InStr(TEXT("nested too deeply")), INDEX_NONE) << ZrObjTest::Narrow(Error);
+	}
 }
 
 TEST(Verify, LocalOutsideTheFrameIsRefused)

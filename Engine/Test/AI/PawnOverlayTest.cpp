@@ -432,7 +432,9 @@ TEST_F(VehicleOverlay, DistanceAndScale)
 		ASSERT_NE(Car, nullptr) << C.What;
 		ASSERT_EQ(DrawCar(Car), C.Tiles) << C.What;
 		if (C.Tiles)
+		{
 			EXPECT_NEAR(Canvas->Tiles[0].YL, 16.f * C.Scale * 0.25f, 1e-4f) << C.What;
+		}
 		Car->SetCollision(0, 0);
 	}
 	// A maximum distance that is no distance draws nothing.

@@ -130,7 +130,9 @@ TEST_F(EditorOverlays, AJumpPadDrawsItsTrajectoryBoundedAndOnlyWhenFinite)
 		for (const FLineVertex& V : Lines)
 			EXPECT_EQ(V.Color, FColor(255, 64, 255, 255));
 		if (!Lines.empty())
+		{
 			EXPECT_TRUE(OverlayNear(Lines.front().Position, FVector(0, 0, 0)));
+		}
 	}
 	Pad->PhysicsVolume->Gravity = SavedGravity;
 	// Not selected: no guides at all.

@@ -364,7 +364,9 @@ TEST_F(MapCheckTest, MissingResourcesAndObsoleteLightEffects)
 		EXPECT_EQ(Checks->Entries.size(), Reports) << Checks->All();
 		EXPECT_EQ(Checks->CountKind(MAPCHECK_Warning), INT(Reports)) << Checks->All();
 		if (Case.Report)
+		{
 			EXPECT_EQ(Checks->Count(Name(A) + Case.Report, A), 1) << Checks->All();
+		}
 		Level->DestroyActor(A);
 	}
 }

@@ -255,7 +255,7 @@ TEST_F(AnimPose, SkinningReadsItsRecords)
 	M->SkinningData.AddItem(0xFFFFFFFFu);
 	M->NumDynWedges = 3;
 	FAnimMeshVertex Out[4];
-	std::memset(Out, 0x7F, sizeof(Out));
+	std::memset(static_cast<void*>(Out), 0x7F, sizeof(Out));
 	INT Count = 0;
 	ComputeSkinVerts(Kit, I, Out, 32, Count);
 	const FMeshPose Ref = Compose(KitRefPose()), Pose = Compose(SamplePose(*KitSeq(TEXT("Ten")), 0.3));
@@ -276,13 +276,13 @@ TEST_F(AnimPose, SkinningReadsItsRecords)
 	EXPECT_NEAR(Out[0].Normal.Size(), 511.f, 0.5f);
 	// Nothing past the records.
 	FAnimMeshVertex Sentinel;
-	std::memset(&Sentinel, 0x7F, sizeof(Sentinel));
+	std::memset(static_cast<void*>(&Sentinel), 0x7F, sizeof(Sentinel));
 	EXPECT_EQ(std::memcmp(&Out[3], &Sentinel, sizeof(Sentinel)), 0);
 
 	// A stream of the end word alone writes nothing.
 	M->SkinningData.Empty();
 	M->SkinningData.AddItem(0xFFFFFFFFu);
-	std::memset(Out, 0x7F, sizeof(Out));
+	std::memset(static_cast<void*>(Out), 0x7F, sizeof(Out));
 	ComputeSkinVerts(Kit, I, Out, 32, Count);
 	EXPECT_EQ(std::memcmp(&Out[0], &Sentinel, sizeof(Sentinel)), 0);
 

@@ -432,7 +432,9 @@ TEST_F(FigurePackageChild, TheFlagWavesInItsColours)
 	ASSERT_EQ(Flag->FaceLevel.Num(), Flag->Faces.Num());
 	for (INT w = 0; w < Flag->Wedges.Num(); w++)
 		if (Flag->Wedges(w).VertexIndex > 0)
+		{
 			EXPECT_LT(Flag->Wedges(Flag->WedgeCollapse(w)).VertexIndex, Flag->Wedges(w).VertexIndex) << w;
+		}
 	Flag->RenderPreProcess();
 	TArray<_WORD> Indices;
 	TArray<INT> PerSection;

@@ -113,7 +113,9 @@ TEST_F(SkeletalMesh, PostLoadGeneratesFourLevelsOnlyWhenNoneAreStored)
 		EXPECT_EQ(M->LODModels(l).DisplayFactor, Display[l]);
 		EXPECT_EQ(M->LODModels(l).MaxInfluences, Limits[l]);
 		if (l)
+		{
 			EXPECT_LT(M->LODModels(l).Faces.Num(), M->LODModels(l - 1).Faces.Num());
+		}
 	}
 	// Saved with its levels: they load as they were, none generated.
 	const FBytes WithLevels = SaveObject(M);

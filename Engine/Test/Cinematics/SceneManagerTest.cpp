@@ -41,7 +41,9 @@ template <class T> void ExpectLayout(const char* Class, std::initializer_list<FE
 		const ZrMemberLayout::FPlace Place = ZrMemberLayout::Walk(Rows, Count, Start, Row);
 		EXPECT_EQ(Place.Offset - Start, E.Offset) << Class << "." << Narrow(E.Name);
 		if (E.Bit >= 0)
+		{
 			EXPECT_EQ(Place.Bit, E.Bit) << Class << "." << Narrow(E.Name);
+		}
 	}
 }
 

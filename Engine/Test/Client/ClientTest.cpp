@@ -1320,7 +1320,9 @@ TEST_F(FClientTest, AFixedViewKeepsTheRealCamerasTransform)
 		EXPECT_EQ(Count("Clear 1 1 1 00000000"), PlainClears + 1) << Mode;
 		ASSERT_EQ(Audio->Heard.size(), 1u);
 		if (Mode == 5)
+		{
 			EXPECT_EQ(Audio->Heard[0], GFacts.FixedLocation);
+		}
 	}
 	// Not fixed: the matrix is left alone and the scene is the camera's.
 	GFacts.bFixedVisibility = 0;

@@ -483,7 +483,9 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainListAndTheGrid)
 		{
 			ASSERT_EQ(TL != nullptr, LL != nullptr) << "query " << Q;
 			if (bGrid)
+			{
 				ASSERT_EQ(GL != nullptr, LL != nullptr) << "grid, query " << Q;
+			}
 			continue;
 		}
 		const std::set<INT> TS = HitSet(TL), LS = HitSet(LL), GS = HitSet(GL);
@@ -516,13 +518,17 @@ TEST_F(FCollisionOctreeTest, RandomScenesAgreeWithThePlainListAndTheGrid)
 		{
 			ASSERT_EQ(TS.size(), LS.size()) << "query " << Q;
 			if (bGrid)
+			{
 				ASSERT_EQ(GS.size(), LS.size()) << "grid, query " << Q;
+			}
 		}
 		if (bCompareTime)
 		{
 			ASSERT_EQ(MinTime(TL), MinTime(LL)) << "query " << Q;
 			if (bGrid && Kind == 0)
+			{
 				ASSERT_EQ(MinTime(GL), MinTime(LL)) << "grid, query " << Q;
+			}
 		}
 		NonEmpty += !TS.empty();
 	}

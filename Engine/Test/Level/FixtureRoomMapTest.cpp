@@ -161,7 +161,9 @@ TEST(FixtureRoomMapChild, LoadsAsTheLayoutSays)
 	for (INT z = 0; z < FIXROOM_ZONE_COUNT; z++)
 		EXPECT_EQ(Level->ZoneRenderInfos(z).AntiPortals.Num(), z == 1 ? 1 : 0) << z;
 	if (Level->ZoneRenderInfos(1).AntiPortals.Num())
+	{
 		EXPECT_EQ(Level->ZoneRenderInfos(1).AntiPortals(0), AntiPortal);
+	}
 	// The figure stands on the floor with the generated skeletal mesh; the
 	// floor's light is dynamic, steady and not static.
 	AActor* Figure = Tagged(Level, FIXROOM_FIGURE.Tag);

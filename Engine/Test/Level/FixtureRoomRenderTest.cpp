@@ -275,7 +275,9 @@ TEST(FixtureRoomRenderChild, EachStartDrawsWhatItSees)
 	for (INT i = 0; i < View.Level->Actors.Num(); i++)
 		if (AActor* A = View.Level->Actors(i))
 			if (A->ActorRenderData)
+			{
 				EXPECT_NE(A->ActorRenderData->VisibilityTag, 12345) << Narrow(A->GetName());
+			}
 
 	// A static actor the filter rejects leaves its leaf lists for good.
 	AActor* Light = Tagged(View.Level, FIXROOM_LIGHT.Tag);

@@ -375,7 +375,9 @@ TEST_F(ListNativesTest, SkinStepsFollowTheirDirections)
 		appGetNextSkin(F(C.Prefix), F(C.Current), C.Direction, Name, Description);
 		EXPECT_EQ(S(Name), C.Expected) << C.Prefix << " " << C.Current << " " << C.Direction;
 		if (!*C.Expected)
+		{
 			EXPECT_EQ(S(Description), "");
+		}
 	}
 	FString Name, Description;
 	appGetNextSkin(TEXT("Skins.Red"), TEXT("Skins.RedB"), 1, Name, Description);

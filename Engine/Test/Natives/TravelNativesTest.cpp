@@ -158,7 +158,9 @@ TEST(ClientTravelURL, TypesAndPasswords)
 		const FURL U = appClientTravelURL(Last, C.Text, C.Type);
 		EXPECT_EQ(Narrow(*U.Host), C.Host);
 		if (C.Port >= 0)
+		{
 			EXPECT_EQ(U.Port, C.Port);
+		}
 		EXPECT_EQ(Narrow(*U.Map), C.Map);
 		std::string Options;
 		for (INT i = 0; i < U.Op.Num(); i++)

@@ -857,7 +857,9 @@ TEST(DemoChild, ALateFrameSkipsDrawingTheLevel)
 		Viewport->Canvas = Canvas;
 		GNetSeconds = &ZrNetTest::FTestClock::Read;
 		if (Case.bDriver)
+		{
 			EXPECT_EQ(Driver->bFrameLate, UBOOL(Case.bLate));
+		}
 		EXPECT_EQ(Canvas->bRenderWorld, Case.Expected);
 		EXPECT_TRUE(Snapshot() == Expected) << "only the render-level word changes";
 		W.Level->DemoRecDriver = nullptr;

@@ -67,7 +67,9 @@ TEST(MasterMD5, ValuesForTheMasterServerAreQuotedOrRefused)
 		const UBOOL Ok = UMasterMD5Commandlet::QuoteSqlText(*FString(appFromAnsi(C.Value)), Out);
 		EXPECT_EQ(bool(Ok), C.Quoted != nullptr) << C.Value;
 		if (C.Quoted && Ok)
+		{
 			EXPECT_EQ(Narrow(*Out), C.Quoted) << C.Value;
+		}
 	}
 }
 

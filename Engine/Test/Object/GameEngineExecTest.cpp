@@ -848,9 +848,13 @@ TEST_F(FGameEngineExecTest, LinkFilesTravelOnceToTheirServer)
 		}
 		EXPECT_EQ(bResult, C.bResult) << Narrow(C.Map) << "\n" << Joined(Logged);
 		if (C.Logged)
+		{
 			EXPECT_TRUE(Contains(Logged, C.Logged)) << Narrow(C.Map) << "\n" << Joined(Logged);
+		}
 		if (C.NotLogged)
+		{
 			EXPECT_FALSE(Contains(Logged, C.NotLogged)) << Narrow(C.Map) << "\n" << Joined(Logged);
+		}
 		if (C.bInvalidLink)
 			EXPECT_EQ(Narrow(*Error), Narrow(*appGameEngineError(TEXT("InvalidLink"), *URL.Map))) << Narrow(C.Map);
 		else

@@ -213,7 +213,9 @@ TEST_F(FProgressTest, TheLoadingScreenChoosesItsVignette)
 				Vignette.push_back(L);
 		EXPECT_EQ(Vignette, C.Expected);
 		if (C.bProfile)
+		{
 			EXPECT_EQ(UBOOL(Profile->bInProgress), C.bInProgressAfter);
+		}
 		for (INT i = ActorsBefore; i < Level->Actors.Num(); i++)
 			EXPECT_TRUE(!Level->Actors(i) || Level->Actors(i)->bDeleteMe) << "the vignette goes";
 		EXPECT_EQ(Info->LevelAction, 0);

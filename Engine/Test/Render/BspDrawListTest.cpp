@@ -494,9 +494,11 @@ TEST(BspDrawList, APagesSecondMipMustHoldItsSize)
 			}
 			ASSERT_EQ(Lines.size(), Case.bRight ? 0u : 1u);
 			if (!Case.bRight)
+			{
 				EXPECT_NE(Lines[0].find("light-map pages hold precomputed texels of no usable size"),
 				          std::string::npos)
 				    << Lines[0];
+			}
 			EXPECT_EQ(Page.StaticTexture.Width, Case.bRight ? 512 : 0);
 			const std::vector<FBaseTexture*> LightMaps = View.Draw(Model, 1);
 			EXPECT_EQ(Holds(LightMaps, &Page.StaticTexture), Case.bRight);

@@ -189,7 +189,9 @@ TEST_F(CoronaTest, ALightOutsideItsListTakesNoSlot)
 	EXPECT_EQ(Warnings, 1);
 	for (const auto& S : Coronas.Slots)
 		if (S.Actor == Kept)
+		{
 			EXPECT_EQ(S.ActorIndex, Level->Actors.FindItemIndex(Kept));
+		}
 	// Back in the list at another place, and a new light after the others.
 	Level->Actors(LostIndex) = Lost;
 	AActor* Late = CoronaLight(FVector(30, 0, 0));
@@ -201,7 +203,9 @@ TEST_F(CoronaTest, ALightOutsideItsListTakesNoSlot)
 		Coronas.AddCoronaLight(Node, L, 0.1f);
 	for (const auto& S : Coronas.Slots)
 		if (S.Actor)
+		{
 			EXPECT_EQ(S.ActorIndex, Level->Actors.FindItemIndex(S.Actor)) << ZrBspTest::N(S.Actor->GetName());
+		}
 	EXPECT_GT(FadeOf(Late), 0.f);
 	EXPECT_GT(FadeOf(Lost), 0.f);
 	EXPECT_GT(FadeOf(Kept), 0.f);

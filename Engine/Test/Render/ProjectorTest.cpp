@@ -955,6 +955,8 @@ TEST_F(ProjectorTest, BeginPlayAttachesAPlainProjectorAndClearsDrawTimes)
 	EXPECT_EQ(P->RenderInfo->ReferenceCount, 1) << "attached once";
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 		if (Level->Actors(i))
+		{
 			EXPECT_EQ(Level->Actors(i)->LastDrawnTime, 0.f) << i;
+		}
 	P->Detach(1);
 }

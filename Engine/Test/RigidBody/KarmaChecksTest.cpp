@@ -91,7 +91,9 @@ TEST_F(KarmaChecks, BadValuesAreRefusedOnceAndTheWorldStepsOn)
 	Run(150);
 	for (INT i = 0; i < Level->Actors.Num(); i++)
 		if (AKActor* A = Cast<AKActor>(Level->Actors(i)))
+		{
 			EXPECT_NEAR(A->Location.Z, Floor + 16.f, 1.5f) << Narrow(A->GetName());
+		}
 }
 
 TEST_F(KarmaChecks, StepsThatAreNotPositiveOrFiniteAreRefused)

@@ -368,7 +368,9 @@ TEST_F(KarmaRagdoll, LiftersAndVelocitiesAreCheckedAndTheHeadRisesHighest)
 	const FVector Head = BoneAt(A, TEXT("Head"));
 	for (INT b = 0; b < Figure->RefSkeleton.Num(); b++)
 		if (b != I->MatchRefBone(FName(TEXT("Head"))))
+		{
 			EXPECT_LT(I->GetBoneCoords(DWORD(b)).Origin.Z, Head.Z) << b;
+		}
 	KRemoveLifterFromBone(A, FName(TEXT("Head")));
 	EXPECT_EQ(I->KBoneLifters.Num(), 0);
 	EXPECT_TRUE(KAddBoneLifter(A, FName(TEXT("Spine")), 40.f, 3000.f));

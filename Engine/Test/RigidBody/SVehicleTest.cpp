@@ -275,7 +275,9 @@ TEST_F(SVehicle, TheProbeTouchesWithinOneRadiusBelowTheCentre)
 		V->preContactUpdate();
 		EXPECT_EQ(UBOOL(W->bTouchingGround), Case.bTouch) << Case.Below;
 		if (Case.bTouch)
+		{
 			EXPECT_NEAR(W->Compression, (1.f - Case.Below) * WheelRadius, 0.6f) << Case.Below;
+		}
 	}
 }
 
@@ -560,7 +562,9 @@ TEST_F(SVehicle, AnArmOnAShortLeverStaysStill)
 	ASSERT_TRUE(ArmTurned());
 	for (const MeshBoneDirector& D : Inst->BoneDirectors)
 		if (D.BoneName == W->SupportBone)
+		{
 			EXPECT_EQ(D.Rotation.Roll, appTrunc(FLOAT(std::atan(4.0 / 20.0) * 10430.21875)));
+		}
 }
 
 TEST_F(SVehicle, BothVehicleClassesShareTheStatisticsLinesAndTheirNatives)

@@ -806,7 +806,9 @@ TEST_F(TerrainDecoTest, CapsGiveEachSectorItsShareAndWarnOnceALayer)
 			if (L == 0)
 				ASSERT_EQ(N, std::min(Share, S->QuadsX * S->QuadsY * 64)) << "sector " << s;
 			else if (bWhole || L >= TERRAIN_MAX_DECO_LAYERS)
+			{
 				ASSERT_EQ(N, 0) << "layer " << L << ", sector " << s;
+			}
 		}
 		ASSERT_LE(InSector, Share) << "sector " << s;
 		Total += InSector;

@@ -85,12 +85,16 @@ TEST_F(TerrainSectorTest, LayersHiddenUnderALaterOpaqueLayerAreSkipped)
 		// The left sectors' second pass holds only the triangles next to
 		// column 8, where layer 1 has weight.
 		if (C.Left.size() == 2)
+		{
 			EXPECT_EQ(T->Sectors(0)->RenderPasses(1).NumTriangles, 2 * 8);
+		}
 		EXPECT_EQ(PassLayers(T, T->Sectors(1)), C.Right);
 		// Pass 0 takes every visible triangle.
 		for (UTerrainSector* S : T->Sectors)
 			if (S->RenderPasses.Num())
+			{
 				EXPECT_EQ(S->RenderPasses(0).NumTriangles, S->AllTrianglesCount);
+			}
 		// Same layers, same method: one shared combination.
 		EXPECT_EQ(T->Sectors(0)->RenderPasses(0).RenderCombinationNum,
 		          T->Sectors(2)->RenderPasses(0).RenderCombinationNum);

@@ -379,7 +379,9 @@ TEST(TcpNetDriverAdmission, FullPendingTableGivesWayToNewSendersAfterTheGrace)
 		    << int(Step.Sender);
 		EXPECT_EQ(ConnectionsFrom(L.Driver, Step.Sender), Step.Gone ? 1 : 0) << int(Step.Sender);
 		if (Step.Gone)
+		{
 			EXPECT_EQ(ConnectionsFrom(L.Driver, Step.Gone), 0) << int(Step.Sender);
+		}
 		EXPECT_EQ(L.Driver->CountPendingConnections(), 3) << int(Step.Sender);
 		EXPECT_EQ(L.Driver->ClientConnections(0), Passed);
 	}

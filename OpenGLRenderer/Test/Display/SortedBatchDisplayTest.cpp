@@ -170,9 +170,11 @@ TEST(SortedBatchDisplay, TheOverlapIsTheFarPaneThenTheNearFromEitherSide)
 			}
 			Miss[Sorted][v] = Worst;
 			if (Sorted)
+			{
 				EXPECT_LE(Worst, 3.0) << "overlap " << Both.X << "," << Both.Y << "," << Both.Z << " near " << Near.X
 				                      << "," << Near.Y << "," << Near.Z << " far " << Far.X << "," << Far.Y << ","
 				                      << Far.Z;
+			}
 		}
 	// In the mesh's order the red pane comes first: right from the back,
 	// wrong from the front.

@@ -67,7 +67,9 @@ protected:
 		}
 		for (size_t k = 0; k < Keys.size(); k++)
 			if (Keys[k].first != "DisconnectMenuClass=")
+			{
 				ASSERT_TRUE(Seen[k]) << Keys[k].first;
+			}
 		if (bProfile)
 			Ini += "\n[TestGame.TestGame]\nTestProfile=True\n";
 		FreshHome();

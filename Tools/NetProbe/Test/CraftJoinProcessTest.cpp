@@ -695,7 +695,9 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 				break;
 			case ECraftJoinKind::Pose:
 				if (bMoving)
+				{
 					EXPECT_LE(CraftJoinTurn(S.Rot, Best.Rot), CraftJoinMovingDegrees) << Where;
+				}
 				[[fallthrough]];
 			case ECraftJoinKind::Location:
 				EXPECT_LE(BestScore, bMoving ? CraftJoinMovingUnits : CraftJoinRestUnits)
@@ -729,7 +731,9 @@ TEST_F(CraftJoinProcess, TheClientsCraftAndGunsFollowTheServers)
 			EXPECT_NEAR(Z, CRAFTFX_STILL_WEB_Z, CraftJoinRestUnits) << Line;
 			EXPECT_NE(Line.find(" ProjNumber " + std::to_string(Ball)), std::string::npos) << Line;
 			if (!Ball)
+			{
 				EXPECT_NE(Line.find(" ProjTeam 0"), std::string::npos) << "the leader's team: " << Line;
+			}
 			const size_t Actor = Line.find(" actor ");
 			ASSERT_NE(Actor, std::string::npos) << Line;
 			const std::string Name = Line.substr(Actor + 7, Line.find(' ', Actor + 7) - Actor - 7);
