@@ -7,9 +7,25 @@
 set(ZR_SUITE_COSTS
   NetProbeProcess=220
   MapJoinRun=150
+  BundledMapsRun=144
   KorrinWindow=110
+  StartMenuRun=100
+  ContentBuilderTest=86
   NetProbeScale=76
+  FixtureRoomView=70
+  RealClientProcess=53
   LauncherRunTest=44
+  SceneRoomView=36
+  TerrainView=33
+  SoundFixtureRun=33
+  FixtureRoomWindow=28
+  CraftJoinProcess=24
+  ParticleView=24
+  BasePackages=21
+  KorrinLoadingScreen=18
+  RigidFixtureView=17
+  BatchRoomView=16
+  FVoiceTest=15
   ReplicationReceive=34
   NetProbeHostile=32
   MemCache=31
@@ -20,11 +36,8 @@ set(ZR_SUITE_COSTS
   ServerNetTest=22
   CraftFixtureRun=21
   DecoFloodRun=21
-  ContentBuilderTest=20
-  FixtureRoomView=19
   CacheHostileTest=18
   SceneRoomRun=16
-  SoundFixtureRun=15
   TerrainHostileTest=15
   FCollisionOctreeTest=14
   Replication=14
